@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Sets everything up, builds and starts the main program on the given file, or on a sample it
+# makes when given none. Without a display it runs under Xvfb and saves a screenshot.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh release
+
+prog=build/Pexamon
+[ -x "$prog" ] || prog=build/Kestralume
+if [ ! -x "$prog" ]; then
+  echo "Nothing to run yet: the build made neither Pexamon nor Kestralume."
+  exit 1
+fi
+
+args=()
+if [ "$(basename "$prog")" = Pexamon ]; then
+  file=${1:-}
+  if [ -z "$file" ]; then
+    file=$PWD/build/sample.wav
+    sox -n -r 48000 -b 16 -c 2 "$file" synth 5 sine 440 sine 1000 vol 0.5
+    echo "Sample made: $file"
+  fi
+  args=("$file")
+fi
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  exec "$prog" "${args[@]}"
+fi
+
+shot=$PWD/build/screenshot.png
+bash scripts/with-display.sh bash -c '
+  "$1" "${@:3}" &
+  pid=$!
+  sleep 4
+  import -window root "$2"
+  kill $pid 2>/dev/null || true
+  wait $pid 2>/dev/null || true
+' _ "$prog" "$shot" "${args[@]}"
+echo "No display: ran $(basename "$prog") under Xvfb; screenshot saved to $shot"
