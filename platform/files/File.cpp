@@ -1,0 +1,121 @@
+#include "platform/files/File.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)) {}
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_path = std::move(other.m_path);
+    }
+    return *this;
+}
+
+bool File::Open(const std::string& path, unsigned flags)
+{
+    Close();
+    int mode = O_RDONLY;
+    if ((flags & ModeReadWrite) == ModeReadWrite)
+        mode = O_RDWR;
+    else if (flags & ModeWrite)
+        mode = O_WRONLY;
+    if (flags & ModeCreate)
+        mode |= O_CREAT;
+    if (flags & ModeTruncate)
+        mode |= O_TRUNC;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), mode | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    // A folder opens read-only on Linux; it is no file to read samples from.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_path = path;
+    return true;
+}
+
+void File::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_path.clear();
+}
+
+size_t File::Read(void* buffer, size_t n)
+{
+    if (m_fd < 0)
+        return 0;
+    auto* p = static_cast<unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::read(m_fd, p + done, n - done);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        done += static_cast<size_t>(r);
+    }
+    return done;
+}
+
+WriteStatus File::Write(const void* data, size_t n)
+{
+    if (m_fd < 0)
+        return WriteStatus::Failed;
+    auto* p = static_cast<const unsigned char*>(data);
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::write(m_fd, p + done, n - done);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return (errno == ENOSPC || errno == EDQUOT) ? WriteStatus::DiskFull : WriteStatus::Failed;
+        if (r == 0)
+            return WriteStatus::Failed;
+        done += static_cast<size_t>(r);
+    }
+    return WriteStatus::Ok;
+}
+
+int64_t File::Seek(int64_t offset, SeekFrom from)
+{
+    if (m_fd < 0)
+        return -1;
+    int whence = from == Begin ? SEEK_SET : from == Current ? SEEK_CUR : SEEK_END;
+    off_t r = ::lseek(m_fd, static_cast<off_t>(offset), whence);
+    return r < 0 ? -1 : static_cast<int64_t>(r);
+}
+
+int64_t File::Position() const
+{
+    if (m_fd < 0)
+        return -1;
+    off_t r = ::lseek(m_fd, 0, SEEK_CUR);
+    return r < 0 ? -1 : static_cast<int64_t>(r);
+}
+
+int64_t File::Length() const
+{
+    struct stat st;
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+} // namespace platform

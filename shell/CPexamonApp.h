@@ -1,0 +1,19 @@
+#pragma once
+// The application object. The profile routines are static: they need no running application, so
+// the libraries and headless tests use them as they are.
+#include <string>
+
+#include <wx/app.h>
+
+#include "shell/FontSettings.h"
+
+class CPexamonApp : public wxApp {
+public:
+    // Doubles are kept as "%lf" text in the C locale; text that is no number reads as 0.
+    static double GetProfileDouble(const std::string& section, const std::string& key, double def);
+    static bool WriteProfileDouble(const std::string& section, const std::string& key, double value);
+
+    // Missing keys take the defaults of the graph font (white "ＭＳ ゴシック", height -16).
+    static void GetProfileFont(FontSettings& out, const std::string& section);
+    static bool WriteProfileFont(const FontSettings& in, const std::string& section);
+};

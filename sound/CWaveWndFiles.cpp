@@ -1,0 +1,282 @@
+// Reading WAVE and RF64 files and the recording file's header.
+#include "sound/CWaveWnd.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+
+#include "platform/files/FreeSpace.h"
+#include "platform/ui/MessageBox.h"
+#include "sound/Common.h"
+#include "sound/WaveHeaders.h"
+
+namespace {
+
+// The chunk scans look at every byte offset, the way the files were always read: the first
+// identifier anywhere in the range counts.
+constexpr int kFmtScanFirst = 8;
+constexpr int kFmtScanLast = 499;
+constexpr int kDataScanLast = 9999;
+constexpr uint32_t kSizeUnknown = 0xFFFFFFFFu;
+constexpr uint16_t kWaveFormatExtensible = 0xFFFE;
+constexpr int kExtensibleBytes = 22;   // valid bits, channel mask, sub-format identifier
+constexpr int64_t kRecordReserve = 1000000;
+
+void Tell(const std::string& text) { platform::ShowMessage(text, std::string(), platform::MB_OK | platform::MB_ICONWARNING); }
+
+std::string Format(const char* fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    char buf[1024];
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+
+uint64_t Get64(const uint8_t* p) { return Get32(p) | (static_cast<uint64_t>(Get32(p + 4)) << 32); }
+
+int64_t ClampLength(uint64_t v) { return static_cast<int64_t>(std::min<uint64_t>(v, std::numeric_limits<int64_t>::max())); }
+
+// First offset in [first, last] where id starts, or -1 when the bytes run out or no match is found.
+int64_t Scan(platform::File& file, const char* id, int first, int last)
+{
+    uint8_t buf[kDataScanLast + 4];
+    if (file.Seek(0) != 0)
+        return -1;
+    size_t got = file.Read(buf, static_cast<size_t>(last) + 4);
+    for (int off = first; off <= last; ++off) {
+        if (static_cast<size_t>(off) + 4 > got)
+            return -1;
+        if (CompareBytes(buf + off, id, 4) == 0)
+            return off;
+    }
+    return -1;
+}
+
+bool ReadAt(platform::File& file, int64_t offset, void* out, size_t n)
+{
+    return file.Seek(offset) == offset && file.Read(out, n) == n;
+}
+
+bool IsSupportedRate(uint32_t rate)
+{
+    for (uint32_t r : {11025u, 22050u, 44100u, 48000u, 96000u, 192000u})
+        if (rate == r)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int CWaveWnd::ReadWaveFormat(const std::string& path, WAVEFORMATEX& out)
+{
+    platform::File file;
+    if (!file.Open(path, platform::File::ModeRead)) {
+        Tell("ファイルがオープンできませんでした。");
+        return 0;
+    }
+    uint8_t tag[4];
+    if (file.Read(tag, 4) != 4 || (CompareBytes(tag, "RIFF", 4) != 0 && CompareBytes(tag, "RF64", 4) != 0)) {
+        Tell("RIFF タグが見つかりませんでした。");
+        return 0;
+    }
+    if (!ReadFmtChunk(file, out))
+        return 0;
+    file.Close();
+    if (!OpenPlayFile(path))
+        return 0;
+    m_WaveFormat = out;
+    m_MainFile.Close();
+    return 1;
+}
+
+int CWaveWnd::ReadFmtChunk(platform::File& file, WAVEFORMATEX& out)
+{
+    int64_t at = Scan(file, "fmt ", kFmtScanFirst, kFmtScanLast);
+    uint8_t chunk[4 + platform::kWaveFormatBytes];
+    if (at < 0 || !ReadAt(file, at + 4, chunk, sizeof chunk)) {
+        Tell("fmt タグが見つかりませんでした。");
+        return 0;
+    }
+    uint32_t chunkBytes = Get32(chunk);
+    out = platform::UnpackWaveFormat(chunk + 4);
+    // The headers we write hold an 18-byte format and no extension, so a format is kept without
+    // one: the two bytes after a 16-byte chunk belong to the next chunk, and an extensible format
+    // is the plain format its sub-format names.
+    if (out.wFormatTag == kWaveFormatExtensible && chunkBytes >= platform::kWaveFormatBytes + kExtensibleBytes) {
+        uint8_t ext[kExtensibleBytes];
+        if (file.Read(ext, sizeof ext) == sizeof ext)
+            out.wFormatTag = static_cast<uint16_t>(ext[6] | (ext[7] << 8));
+    }
+    out.cbSize = 0;
+
+    if (out.wBitsPerSample != 8 && out.wBitsPerSample != 16 && out.wBitsPerSample != 24) {
+        Tell(Format("このファイルのデータビットは %d bit です。\nPexamon は 8 bit か 16 bit  か 24 bit のデータのみサポートしています。",
+                    out.wBitsPerSample));
+        return 0;
+    }
+    if (!IsSupportedRate(out.nSamplesPerSec)) {
+        Tell(Format("このファイルのサンプリング周波数は %d Hzです。\nPexamon は 192KHz, 96KHz 48KHz 44.1KHz, 22.05KHz 11.025KHz のサンプリング周波数のデータのみサポートしています。",
+                    static_cast<int>(out.nSamplesPerSec)));
+        return 0;
+    }
+    // Every buffer of the engine and the displays is sized for one or two channels of whole frames.
+    if (out.nChannels != 1 && out.nChannels != 2) {
+        Tell(Format("このファイルのチャンネル数は %d です。\nPexamon は 1 チャンネルか 2 チャンネルのデータのみサポートしています。",
+                    out.nChannels));
+        return 0;
+    }
+    if (out.nBlockAlign != out.nChannels * out.wBitsPerSample / 8) {
+        Tell(Format("このファイルのブロックサイズは %d バイトです。\nPexamon は チャンネル数 x ビット数 / 8 のブロックサイズのデータのみサポートしています。",
+                    out.nBlockAlign));
+        return 0;
+    }
+    return 1;
+}
+
+int CWaveWnd::OpenPlayFile(const std::string& path)
+{
+    if (!m_MainFile.Open(path, platform::File::ModeRead)) {
+        Tell("File Open Error PreparePlayFile");
+        return 0;
+    }
+    uint8_t tag[4];
+    int ok = 0;
+    if (m_MainFile.Read(tag, 4) == 4) {
+        if (CompareBytes(tag, "RIFF", 4) == 0)
+            ok = FindRiffData(m_MainFile);
+        else if (CompareBytes(tag, "RF64", 4) == 0)
+            ok = FindRf64Data(m_MainFile);
+    }
+    if (!ok || m_MainFile.Seek(m_DataOffset) != m_DataOffset) {
+        m_MainFile.Close();
+        return 0;
+    }
+    m_FileByteCounter = 0;
+    return 1;
+}
+
+int CWaveWnd::FindRiffData(platform::File& file)
+{
+    int64_t at = Scan(file, "data", 0, kDataScanLast);
+    uint8_t size[4];
+    if (at < 0 || !ReadAt(file, at + 4, size, 4)) {
+        Tell("data 部がありません。");
+        return 0;
+    }
+    // Taken as declared, also when the file is shorter: reads past its end come back short.
+    m_DataLength = Get32(size);
+    m_DataOffset = at + 8;
+    return 1;
+}
+
+int CWaveWnd::FindRf64Data(platform::File& file)
+{
+    bool haveLength = false;
+    int64_t ds64 = Scan(file, "ds64", 0, kDataScanLast);
+    uint8_t sizes[4 + 8 + 8];
+    if (ds64 >= 0 && ReadAt(file, ds64 + 4, sizes, sizeof sizes)) {
+        m_DataLength = ClampLength(Get64(sizes + 12));
+        haveLength = true;
+    }
+    int64_t at = Scan(file, "data", 0, kDataScanLast);
+    uint8_t size[4];
+    if (at < 0 || !ReadAt(file, at + 4, size, 4)) {
+        Tell("data 部がありません。");
+        return 0;
+    }
+    m_DataOffset = at + 8;
+    if (Get32(size) != kSizeUnknown)
+        m_DataLength = Get32(size);
+    else if (!haveLength)
+        m_DataLength = std::max<int64_t>(file.Length() - m_DataOffset, 0);   // no size anywhere: what the file holds
+    return 1;
+}
+
+int CWaveWnd::CreateRecordFile()
+{
+    auto free = platform::FreeBytes(m_CurrentPath);
+    // Without a figure there is no limit: a full disk still ends the recording when a write fails.
+    m_RecordByteLimit = free ? ClampLength(*free) - kRecordReserve : std::numeric_limits<int64_t>::max();
+    bool made = m_MainFile.Open(m_CurrentPath, platform::File::ModeWrite | platform::File::ModeCreate | platform::File::ModeTruncate);
+    if (made && !WriteRiffHeader(m_MainFile, m_WaveFormat, 0)) {
+        m_MainFile.Close();
+        made = false;
+    }
+    if (!made) {
+        Tell(Format("テンポラリファイル %s は開けませんでした。\r\nPexamonメニュー[表示]-[設定] [録音]タブでテンポラリーファイルを設定してください。",
+                    m_CurrentPath.c_str()));
+        return 0;
+    }
+    return 1;
+}
+
+int CWaveWnd::FinishRecordFile()
+{
+    platform::File file;
+    if (!file.Open(m_CurrentPath, platform::File::ModeWrite))
+        return 0;
+    int64_t length = file.Length();
+    if (length < 0 || file.Seek(0) != 0)
+        return 0;
+    // A file cut short inside its header (a full disk) still gets a whole one, for no samples.
+    int64_t data = std::max<int64_t>(length - kWaveHeaderBytes, 0);
+    bool written = NeedsRf64Header(length) ? WriteRf64Header(file, m_WaveFormat, static_cast<uint64_t>(data))
+                                           : WriteRiffHeader(file, m_WaveFormat, static_cast<uint32_t>(data));
+    if (!written)
+        return 0;
+    m_DataOffset = file.Position();
+    file.Close();
+    m_DataLength = data;
+    ShowPlayStatus(true);
+    m_Position = std::max<int64_t>(data - m_ShownRange, 0);
+    return 1;
+}
+
+int CWaveWnd::ReadWindow(const std::string& path, int64_t position, int mode)
+{
+    const int64_t w = std::clamp<int64_t>(m_WindowBytes, 0, kWindowBufferBytes);
+    uint8_t* buf = m_WindowBuffer.get();
+    platform::File file;
+    if (!file.Open(path, platform::File::ModeRead)) {
+        std::memset(buf, 0, static_cast<size_t>(w));
+        return 0;
+    }
+    const int64_t offset = m_DataOffset;
+    auto readAt = [&](int64_t dataPos, uint8_t* into, int64_t n) -> int64_t {
+        int64_t at;
+        if (n <= 0 || __builtin_add_overflow(offset, dataPos, &at) || at < 0 || file.Seek(at) != at)
+            return 0;
+        return static_cast<int64_t>(file.Read(into, static_cast<size_t>(n)));
+    };
+
+    if (mode == 1) {
+        // The end is not clamped to the data: what the file holds after the data is read as it is.
+        int64_t lead = position >= w ? 0 : position <= 0 ? w : w - position;   // bytes before the data's start
+        std::memset(buf, 0, static_cast<size_t>(lead));
+        int64_t want = w - lead;
+        int64_t got = readAt(position - want, buf + lead, want);
+        if (got == want)
+            return static_cast<int>(w);
+        std::memset(buf + lead + got, 0, static_cast<size_t>(want - got));
+        return static_cast<int>(got);
+    }
+
+    int64_t left;
+    if (__builtin_sub_overflow(static_cast<int64_t>(m_DataLength), position, &left))
+        left = position < 0 ? std::numeric_limits<int64_t>::max() : 0;
+    int64_t n = std::min(w, left);
+    if (n < 1) {
+        std::memset(buf, 0, static_cast<size_t>(w));
+        return 0;
+    }
+    int64_t got = readAt(position, buf, n);
+    std::memset(buf + got, 0, static_cast<size_t>(w - got));
+    return static_cast<int>(got);
+}
