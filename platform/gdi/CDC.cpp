@@ -1,0 +1,736 @@
+#include "platform/gdi/CDC.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include <pango/pangocairo.h>
+
+#include "platform/gdi/TextLayouts.h"
+
+namespace platform {
+namespace {
+
+uint32_t ToPixel(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+COLORREF FromPixel(uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
+
+RECT Intersect(const RECT& a, const RECT& b)
+{
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    if (r.right < r.left)
+        r.right = r.left;
+    if (r.bottom < r.top)
+        r.bottom = r.top;
+    return r;
+}
+
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RECT Normalized(int l, int t, int r, int b)
+{
+    return RECT{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
+}
+
+int CountChars(const std::string& utf8)
+{
+    int n = 0;
+    for (unsigned char c : utf8)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+DrawOp MakeOp(DrawOp::Kind kind, int x1, int y1, int x2, int y2, COLORREF color, int rop)
+{
+    DrawOp op;
+    op.kind = kind;
+    op.x1 = x1;
+    op.y1 = y1;
+    op.x2 = x2;
+    op.y2 = y2;
+    op.color = color;
+    op.rop = rop;
+    return op;
+}
+
+} // namespace
+
+CDC::~CDC() { Release(); }
+
+void CDC::Release()
+{
+    if (m_cr)
+        cairo_destroy(m_cr);
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+    m_cr = nullptr;
+    m_surface = nullptr;
+    m_pixels = nullptr;
+}
+
+void CDC::Bind(cairo_surface_t* surface, cairo_t* cr, Kind kind, int width, int height)
+{
+    Release();
+    m_kind = kind;
+    m_surface = surface;
+    m_cr = cr;
+    m_width = width;
+    m_height = height;
+    cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_MITER);
+    if (kind != Kind::Printer && kind != Kind::Picture && surface &&
+        cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+        (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24 ||
+         cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32)) {
+        cairo_surface_flush(surface);
+        m_pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
+        m_stride = cairo_image_surface_get_stride(surface) / 4;
+        m_width = std::min(width, cairo_image_surface_get_width(surface));
+        m_height = std::min(height, cairo_image_surface_get_height(surface));
+    }
+    if (m_hasClip)
+        m_clip = Intersect(m_clip, RECT{0, 0, m_width, m_height});
+    ApplyClip();
+}
+
+int CDC::CreateCompatibleDC(CDC*)
+{
+    m_bitmap = CBitmap::Stock();
+    cairo_surface_t* s = cairo_surface_reference(m_bitmap->Surface());
+    Bind(s, cairo_create(s), Kind::Memory, 1, 1);
+    return 1;
+}
+
+void CDC::DeleteDC()
+{
+    Release();
+    m_kind = Kind::None;
+    m_bitmap = nullptr;
+    m_width = m_height = 0;
+}
+
+void CDC::AttachSurface(cairo_surface_t* surface, Kind kind, int width, int height)
+{
+    cairo_surface_reference(surface);
+    Bind(surface, cairo_create(surface), kind, width, height);
+}
+
+void CDC::AttachCairo(cairo_t* cr, Kind kind, int width, int height)
+{
+    cairo_reference(cr);
+    cairo_surface_t* s = cairo_surface_reference(cairo_get_target(cr));
+    Bind(s, cr, kind, width, height);
+}
+
+int CDC::GetDeviceCaps(int index) const
+{
+    switch (index) {
+    case LOGPIXELSX: return m_dpiX;
+    case LOGPIXELSY: return m_dpiY;
+    case HORZRES: return m_width;
+    case VERTRES: return m_height;
+    default: return 0;
+    }
+}
+
+CPen* CDC::SelectObject(CPen* pen)
+{
+    CPen* old = m_pen;
+    if (!pen || !pen->IsCreated())
+        return nullptr;
+    m_pen = pen;
+    m_penStyle = pen->Style();
+    m_penWidth = pen->Width();
+    m_penColor = pen->Color();
+    m_dotPhase = 0;
+    return old;
+}
+
+CBrush* CDC::SelectObject(CBrush* brush)
+{
+    CBrush* old = m_brush;
+    if (!brush || !brush->IsCreated())
+        return nullptr;
+    m_brush = brush;
+    m_brushNull = brush->IsNull();
+    m_brushColor = brush->Color();
+    return old;
+}
+
+CFont* CDC::SelectObject(CFont* font)
+{
+    CFont* old = m_font ? m_font : CFont::Stock();
+    if (!font || !font->IsCreated())
+        return nullptr;
+    m_font = font == CFont::Stock() ? nullptr : font;
+    return old;
+}
+
+CBitmap* CDC::SelectObject(CBitmap* bitmap)
+{
+    if (m_kind != Kind::Memory || !bitmap || !bitmap->Surface())
+        return nullptr;
+    CBitmap* old = m_bitmap;
+    m_bitmap = bitmap;
+    cairo_surface_t* s = cairo_surface_reference(bitmap->Surface());
+    Bind(s, cairo_create(s), Kind::Memory, bitmap->Width(), bitmap->Height());
+    return old;
+}
+
+void CDC::SelectStockObject(int which)
+{
+    switch (which) {
+    case WHITE_PEN:
+    case BLACK_PEN:
+    case NULL_PEN: SelectObject(CPen::Stock(which)); break;
+    default: SelectObject(CBrush::Stock(which)); break;
+    }
+}
+
+COLORREF CDC::SetTextColor(COLORREF c) { std::swap(m_textColor, c); return c; }
+COLORREF CDC::SetBkColor(COLORREF c) { std::swap(m_bkColor, c); return c; }
+int CDC::SetBkMode(int mode) { std::swap(m_bkMode, mode); return mode; }
+unsigned CDC::SetTextAlign(unsigned align) { std::swap(m_textAlign, align); return align; }
+int CDC::SetROP2(int rop) { std::swap(m_rop, rop); return rop; }
+
+void CDC::Log(DrawOp op)
+{
+    if (m_log)
+        m_log->push_back(std::move(op));
+}
+
+// --- clipping and pixel access ---
+
+void CDC::ApplyClip()
+{
+    if (!m_cr)
+        return;
+    cairo_reset_clip(m_cr);
+    if (m_hasClip) {
+        cairo_rectangle(m_cr, m_clip.left, m_clip.top, m_clip.right - m_clip.left, m_clip.bottom - m_clip.top);
+        cairo_clip(m_cr);
+    }
+}
+
+int CDC::IntersectClipRect(int left, int top, int right, int bottom)
+{
+    RECT r = Normalized(left, top, right, bottom);
+    m_clip = Intersect(m_hasClip ? m_clip : RECT{0, 0, m_width, m_height}, r);
+    m_hasClip = true;
+    ApplyClip();
+    return Empty(m_clip) ? 1 : 2;
+}
+
+void CDC::SelectClipRect(const RECT* r)
+{
+    m_hasClip = r != nullptr;
+    if (r)
+        m_clip = Intersect(Normalized(r->left, r->top, r->right, r->bottom), RECT{0, 0, m_width, m_height});
+    ApplyClip();
+}
+
+void CDC::BeginPixels()
+{
+    cairo_surface_flush(m_surface);
+}
+
+void CDC::EndPixels()
+{
+    cairo_surface_mark_dirty(m_surface);
+}
+
+void CDC::PutPixel(int x, int y, uint32_t rgb)
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return;
+    if (m_hasClip && (x < m_clip.left || x >= m_clip.right || y < m_clip.top || y >= m_clip.bottom))
+        return;
+    if (m_penStyle == PS_DOT && (m_dotPhase++ & 1))
+        return;
+    uint32_t& p = m_pixels[static_cast<size_t>(y) * m_stride + x];
+    p = m_rop == R2_NOT ? (p ^ 0x00FFFFFF) : rgb;
+}
+
+// Bresenham's walk from the first point toward the second; the second point itself is left out,
+// so joined segments touch every pixel once.
+void CDC::PixelLine(int x0, int y0, int x1, int y1)
+{
+    const uint32_t rgb = ToPixel(m_penColor);
+    int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    // A run entirely outside the picture costs nothing but the test.
+    int left = m_hasClip ? m_clip.left : 0, right = m_hasClip ? m_clip.right : m_width;
+    int top = m_hasClip ? m_clip.top : 0, bottom = m_hasClip ? m_clip.bottom : m_height;
+    if ((x0 < left && x1 < left) || (x0 >= right && x1 >= right) || (y0 < top && y1 < top) ||
+        (y0 >= bottom && y1 >= bottom))
+        return;
+    if (dy == 0 && m_penStyle == PS_SOLID && m_rop != R2_NOT && y0 >= top && y0 < bottom) {
+        int a = sx > 0 ? x0 : x1 + 1, b = sx > 0 ? x1 : x0 + 1;   // [a, b)
+        a = std::max(a, left);
+        b = std::min(b, right);
+        if (a < b)
+            std::fill_n(m_pixels + static_cast<size_t>(y0) * m_stride + a, b - a, rgb);
+        return;
+    }
+    if (dx == 0 && m_penStyle == PS_SOLID && m_rop != R2_NOT && x0 >= left && x0 < right) {
+        int a = sy > 0 ? y0 : y1 + 1, b = sy > 0 ? y1 : y0 + 1;
+        a = std::max(a, top);
+        b = std::min(b, bottom);
+        uint32_t* p = m_pixels + static_cast<size_t>(a) * m_stride + x0;
+        for (int y = a; y < b; ++y, p += m_stride)
+            *p = rgb;
+        return;
+    }
+    if (dx >= dy) {
+        int err = 2 * dy - dx;
+        for (int i = 0, x = x0, y = y0; i < dx; ++i, x += sx) {
+            PutPixel(x, y, rgb);
+            if (err > 0) {
+                y += sy;
+                err -= 2 * dx;
+            }
+            err += 2 * dy;
+        }
+    } else {
+        int err = 2 * dx - dy;
+        for (int i = 0, x = x0, y = y0; i < dy; ++i, y += sy) {
+            PutPixel(x, y, rgb);
+            if (err > 0) {
+                x += sx;
+                err -= 2 * dy;
+            }
+            err += 2 * dx;
+        }
+    }
+}
+
+void CDC::SetSource(COLORREF c)
+{
+    cairo_set_source_rgb(m_cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+
+void CDC::StrokeSegment(int x0, int y0, int x1, int y1)
+{
+    cairo_save(m_cr);
+    if (m_rop == R2_NOT) {
+        cairo_set_operator(m_cr, CAIRO_OPERATOR_DIFFERENCE);
+        cairo_set_source_rgb(m_cr, 1, 1, 1);
+    } else {
+        SetSource(m_penColor);
+    }
+    cairo_set_line_width(m_cr, m_penWidth);
+    if (m_penWidth > 1)
+        cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_ROUND);
+    if (m_penStyle == PS_DOT || m_penStyle == PS_DASH) {
+        double d[] = {m_penStyle == PS_DOT ? 1.0 : 6.0, m_penStyle == PS_DOT ? 1.0 : 2.0};
+        cairo_set_dash(m_cr, d, 2, 0);
+    }
+    cairo_move_to(m_cr, x0 + 0.5, y0 + 0.5);
+    cairo_line_to(m_cr, x1 + 0.5, y1 + 0.5);
+    cairo_stroke(m_cr);
+    cairo_restore(m_cr);
+}
+
+void CDC::Segment(int x0, int y0, int x1, int y1)
+{
+    if (m_penStyle == PS_NULL || !m_cr)
+        return;
+    if (PixelTarget() && m_penWidth == 1)
+        PixelLine(x0, y0, x1, y1);
+    else
+        StrokeSegment(x0, y0, x1, y1);
+}
+
+// --- lines ---
+
+POINT CDC::MoveTo(int x, int y)
+{
+    POINT old = m_pos;
+    m_pos = POINT{x, y};
+    return old;
+}
+
+int CDC::LineTo(int x, int y)
+{
+    if (m_log)
+        Log(MakeOp(DrawOp::Line, m_pos.x, m_pos.y, x, y, m_penColor, m_rop));
+    if (PixelTarget())
+        BeginPixels();
+    Segment(m_pos.x, m_pos.y, x, y);
+    if (PixelTarget())
+        EndPixels();
+    m_pos = POINT{x, y};
+    return 1;
+}
+
+int CDC::Polyline(const POINT* points, int count)
+{
+    if (!points || count < 2)
+        return 0;
+    if (m_log) {
+        DrawOp op = MakeOp(DrawOp::Polyline, points[0].x, points[0].y, points[count - 1].x, points[count - 1].y,
+                  m_penColor, m_rop);
+        op.points.assign(points, points + count);
+        Log(std::move(op));
+    }
+    if (m_penStyle == PS_NULL || !m_cr)
+        return 1;
+    if (PixelTarget() && m_penWidth == 1) {
+        BeginPixels();
+        for (int i = 1; i < count; ++i)
+            PixelLine(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+        EndPixels();
+        return 1;
+    }
+    cairo_save(m_cr);
+    if (m_rop == R2_NOT) {
+        cairo_set_operator(m_cr, CAIRO_OPERATOR_DIFFERENCE);
+        cairo_set_source_rgb(m_cr, 1, 1, 1);
+    } else {
+        SetSource(m_penColor);
+    }
+    cairo_set_line_width(m_cr, m_penWidth);
+    cairo_move_to(m_cr, points[0].x + 0.5, points[0].y + 0.5);
+    for (int i = 1; i < count; ++i)
+        cairo_line_to(m_cr, points[i].x + 0.5, points[i].y + 0.5);
+    cairo_stroke(m_cr);
+    cairo_restore(m_cr);
+    return 1;
+}
+
+// --- areas ---
+
+void CDC::FillBox(int left, int top, int right, int bottom, COLORREF color, bool invert)
+{
+    if (!m_cr || right <= left || bottom <= top)
+        return;
+    cairo_save(m_cr);
+    if (invert) {
+        cairo_set_operator(m_cr, CAIRO_OPERATOR_DIFFERENCE);
+        cairo_set_source_rgb(m_cr, 1, 1, 1);
+    } else {
+        cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+        SetSource(color);
+    }
+    cairo_rectangle(m_cr, left, top, right - left, bottom - top);
+    cairo_fill(m_cr);
+    cairo_restore(m_cr);
+}
+
+int CDC::Rectangle(int left, int top, int right, int bottom)
+{
+    RECT r = Normalized(left, top, right, bottom);
+    if (m_log) {
+        DrawOp op = MakeOp(DrawOp::Rectangle, r.left, r.top, r.right, r.bottom, m_penColor, m_rop);
+        op.box = RECT{r.left, r.top, r.right, r.bottom};
+        op.opaque = !m_brushNull;
+        Log(std::move(op));
+    }
+    bool invert = m_rop == R2_NOT;
+    if (m_penStyle == PS_NULL) {
+        // Without a pen the fill reaches one pixel less to the right and down.
+        if (!m_brushNull)
+            FillBox(r.left, r.top, r.right - 1, r.bottom - 1, m_brushColor, invert);
+        return 1;
+    }
+    int inset = PixelTarget() ? m_penWidth : 1;
+    if (!m_brushNull)
+        FillBox(r.left + inset, r.top + inset, r.right - inset, r.bottom - inset, m_brushColor, invert);
+    if (r.right - r.left < 1 || r.bottom - r.top < 1)
+        return 1;
+    int x1 = r.right - 1, y1 = r.bottom - 1;
+    if (PixelTarget() && m_penWidth == 1) {
+        BeginPixels();
+        if (y1 == r.top) {
+            PixelLine(r.left, r.top, r.right, r.top);
+        } else if (x1 == r.left) {
+            PixelLine(r.left, r.top, r.left, r.bottom);
+        } else {
+            PixelLine(r.left, r.top, x1, r.top);
+            PixelLine(x1, r.top, x1, y1);
+            PixelLine(x1, y1, r.left, y1);
+            PixelLine(r.left, y1, r.left, r.top);
+        }
+        EndPixels();
+        return 1;
+    }
+    cairo_save(m_cr);
+    if (invert) {
+        cairo_set_operator(m_cr, CAIRO_OPERATOR_DIFFERENCE);
+        cairo_set_source_rgb(m_cr, 1, 1, 1);
+    } else {
+        SetSource(m_penColor);
+    }
+    double w = m_penWidth;
+    cairo_set_line_width(m_cr, w);
+    cairo_rectangle(m_cr, r.left + w / 2, r.top + w / 2, r.right - r.left - w, r.bottom - r.top - w);
+    cairo_stroke(m_cr);
+    cairo_restore(m_cr);
+    return 1;
+}
+
+void CDC::FillRect(const RECT& r, CBrush* brush)
+{
+    if (!brush || brush->IsNull())
+        return;
+    RECT n = Normalized(r.left, r.top, r.right, r.bottom);
+    if (m_log) {
+        DrawOp op = MakeOp(DrawOp::Fill, n.left, n.top, n.right, n.bottom, brush->Color(), R2_COPYPEN);
+        op.box = n;
+        Log(std::move(op));
+    }
+    FillBox(n.left, n.top, n.right, n.bottom, brush->Color(), false);
+}
+
+void CDC::FillSolidRect(const RECT& r, COLORREF color)
+{
+    CBrush b(color);
+    FillRect(r, &b);
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color)
+{
+    FillSolidRect(RECT{x, y, x + cx, y + cy}, color);
+}
+
+int CDC::Polygon(const POINT* points, int count)
+{
+    if (!points || count < 2 || !m_cr)
+        return 0;
+    if (m_log) {
+        DrawOp op = MakeOp(DrawOp::Polygon, points[0].x, points[0].y, points[count - 1].x, points[count - 1].y,
+                  m_brushNull ? m_penColor : m_brushColor, m_rop);
+        op.points.assign(points, points + count);
+        Log(std::move(op));
+    }
+    if (!m_brushNull) {
+        cairo_save(m_cr);
+        if (m_rop == R2_NOT) {
+            cairo_set_operator(m_cr, CAIRO_OPERATOR_DIFFERENCE);
+            cairo_set_source_rgb(m_cr, 1, 1, 1);
+        } else {
+            cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+            SetSource(m_brushColor);
+        }
+        cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_move_to(m_cr, points[0].x, points[0].y);
+        for (int i = 1; i < count; ++i)
+            cairo_line_to(m_cr, points[i].x, points[i].y);
+        cairo_close_path(m_cr);
+        cairo_fill(m_cr);
+        cairo_restore(m_cr);
+    }
+    if (m_penStyle == PS_NULL)
+        return 1;
+    if (PixelTarget())
+        BeginPixels();
+    for (int i = 0; i < count; ++i) {
+        const POINT& a = points[i];
+        const POINT& b = points[(i + 1) % count];
+        Segment(a.x, a.y, b.x, b.y);
+    }
+    if (PixelTarget())
+        EndPixels();
+    return 1;
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF color)
+{
+    if (!PixelTarget()) {
+        FillBox(x, y, x + 1, y + 1, color, false);
+        return color;
+    }
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return 0xFFFFFFFF;
+    if (m_hasClip && (x < m_clip.left || x >= m_clip.right || y < m_clip.top || y >= m_clip.bottom))
+        return 0xFFFFFFFF;
+    BeginPixels();
+    m_pixels[static_cast<size_t>(y) * m_stride + x] = ToPixel(color);
+    EndPixels();
+    return color & 0xFFFFFF;
+}
+
+COLORREF CDC::GetPixel(int x, int y)
+{
+    if (!PixelTarget() || x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return 0xFFFFFFFF;
+    BeginPixels();
+    return FromPixel(m_pixels[static_cast<size_t>(y) * m_stride + x]);
+}
+
+// --- text ---
+
+CDC::TextBox CDC::MeasureText(const std::string& utf8, void** layoutOut)
+{
+    CFont* font = m_font ? m_font : CFont::Stock();
+    TextBox box;
+    PangoLayout* layout = nullptr;
+    if (layoutOut) {
+        layout = PixelTarget() || !m_cr ? TextLayouts::Get(*font, utf8)
+                                        : TextLayouts::Create(m_cr, *font, utf8);
+        *layoutOut = layout;
+    }
+    if (m_fixedCw > 0) {
+        box.width = CountChars(utf8) * m_fixedCw;
+        box.height = m_fixedCh;
+        box.ascent = m_fixedCh * 4 / 5;
+        return box;
+    }
+    const TEXTMETRICW& tm = font->Metrics();
+    box.height = tm.tmHeight;
+    box.ascent = tm.tmAscent;
+    if (!layout)
+        layout = TextLayouts::Get(*font, utf8);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    box.width = logical.width;
+    return box;
+}
+
+SIZE CDC::GetTextExtent(const std::string& utf8)
+{
+    TextBox b = MeasureText(utf8, nullptr);
+    return SIZE{b.width, b.height};
+}
+
+int CDC::GetTextMetrics(TEXTMETRICW* tm)
+{
+    if (!tm)
+        return 0;
+    CFont* font = m_font ? m_font : CFont::Stock();
+    *tm = font->Metrics();
+    if (m_fixedCw > 0) {
+        tm->tmAveCharWidth = m_fixedCw;
+        tm->tmMaxCharWidth = m_fixedCw;
+        tm->tmHeight = m_fixedCh;
+        tm->tmAscent = m_fixedCh * 4 / 5;
+        tm->tmDescent = m_fixedCh - tm->tmAscent;
+    }
+    return 1;
+}
+
+int CDC::TextOut(int x, int y, const std::string& utf8)
+{
+    if (!m_cr)
+        return 0;
+    void* handle = nullptr;
+    TextBox b = MeasureText(utf8, &handle);
+    PangoLayout* layout = static_cast<PangoLayout*>(handle);
+    int left = 0, top = 0;
+    switch (m_textAlign & 6) {
+    case TA_RIGHT: left = -b.width; break;
+    case TA_CENTER: left = -b.width / 2; break;
+    default: left = 0; break;
+    }
+    switch (m_textAlign & 24) {
+    case TA_BOTTOM: top = -b.height; break;
+    case TA_BASELINE: top = -b.ascent; break;
+    default: top = 0; break;
+    }
+    if (m_log) {
+        DrawOp op = MakeOp(DrawOp::Text, x, y, x, y, m_textColor, m_rop);
+        op.align = static_cast<int>(m_textAlign);
+        op.opaque = m_bkMode == OPAQUE;
+        op.box = RECT{x + left, y + top, x + left + b.width, y + top + b.height};
+        op.text = utf8;
+        Log(std::move(op));
+    }
+    CFont* font = m_font ? m_font : CFont::Stock();
+    int escapement = font->LogFont().lfEscapement;
+    cairo_save(m_cr);
+    cairo_translate(m_cr, x, y);
+    if (escapement)
+        cairo_rotate(m_cr, -escapement * M_PI / 1800.0);
+    if (m_bkMode == OPAQUE) {
+        cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+        SetSource(m_bkColor);
+        cairo_rectangle(m_cr, left, top, b.width, b.height);
+        cairo_fill(m_cr);
+        cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
+    }
+    SetSource(m_textColor);
+    double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+    cairo_move_to(m_cr, left, top + b.ascent - baseline);
+    pango_cairo_show_layout(m_cr, layout);
+    cairo_restore(m_cr);
+    if (!PixelTarget() && m_cr)
+        g_object_unref(layout);
+    return 1;
+}
+
+// --- transfers ---
+
+int CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, uint32_t)
+{
+    if (!m_cr || !source || !source->m_surface || width <= 0 || height <= 0)
+        return 0;
+    if (m_log) {
+        DrawOp op = MakeOp(DrawOp::Blit, x, y, x + width, y + height, 0, R2_COPYPEN);
+        Log(std::move(op));
+    }
+    if (source == this) {
+        RECT scroll{xSrc, ySrc, xSrc + width, ySrc + height};
+        return ScrollDC(x - xSrc, y - ySrc, &scroll, nullptr);
+    }
+    cairo_surface_flush(source->m_surface);
+    cairo_save(m_cr);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(m_cr, source->m_surface, x - xSrc, y - ySrc);
+    cairo_rectangle(m_cr, x, y, width, height);
+    cairo_fill(m_cr);
+    cairo_restore(m_cr);
+    return 1;
+}
+
+int CDC::ScrollDC(int dx, int dy, const RECT* scroll, const RECT* clip, void*, RECT* update)
+{
+    RECT whole{0, 0, m_width, m_height};
+    RECT s = scroll ? Intersect(Normalized(scroll->left, scroll->top, scroll->right, scroll->bottom), whole) : whole;
+    RECT c = clip ? Intersect(Normalized(clip->left, clip->top, clip->right, clip->bottom), whole) : whole;
+    if (m_hasClip)
+        c = Intersect(c, m_clip);
+    RECT src = Intersect(s, c);
+    RECT dst = Intersect(RECT{src.left + dx, src.top + dy, src.right + dx, src.bottom + dy}, c);
+    if (m_log) {
+        DrawOp op = MakeOp(DrawOp::Scroll, dx, dy, 0, 0, 0, R2_COPYPEN);
+        op.box = dst;
+        Log(std::move(op));
+    }
+    if (update) {
+        // What was inside the scrolled area and got nothing moved into it.
+        RECT u = src;
+        if (dx > 0) u.right = std::min(src.right, src.left + dx);
+        else if (dx < 0) u.left = std::max(src.left, src.right + dx);
+        if (dy > 0) u.bottom = std::min(src.bottom, src.top + dy);
+        else if (dy < 0) u.top = std::max(src.top, src.bottom + dy);
+        *update = (dx != 0 || dy != 0) ? u : RECT{};
+    }
+    if (!PixelTarget() || Empty(dst))
+        return 1;
+    BeginPixels();
+    int w = dst.right - dst.left;
+    if (dy > 0) {
+        for (int y = dst.bottom - 1; y >= dst.top; --y)
+            std::memmove(m_pixels + static_cast<size_t>(y) * m_stride + dst.left,
+                         m_pixels + static_cast<size_t>(y - dy) * m_stride + dst.left - dx, w * 4u);
+    } else {
+        for (int y = dst.top; y < dst.bottom; ++y)
+            std::memmove(m_pixels + static_cast<size_t>(y) * m_stride + dst.left,
+                         m_pixels + static_cast<size_t>(y - dy) * m_stride + dst.left - dx, w * 4u);
+    }
+    EndPixels();
+    return 1;
+}
+
+void CDC::Flush()
+{
+    if (m_surface)
+        cairo_surface_flush(m_surface);
+    if (m_onFlush)
+        m_onFlush();
+}
+
+} // namespace platform

@@ -1,0 +1,96 @@
+#include "platform/gdi/CFont.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/gdi/TextLayouts.h"
+
+namespace platform {
+namespace {
+
+constexpr int kDefaultPixelHeight = 16;   // a height of 0 asks for the device's default size
+
+const char* GenericFamily(uint8_t pitchAndFamily)
+{
+    if ((pitchAndFamily & 3) == FIXED_PITCH || (pitchAndFamily & 0xF0) == FF_MODERN)
+        return "monospace";
+    if ((pitchAndFamily & 0xF0) == FF_ROMAN)
+        return "serif";
+    return "sans-serif";
+}
+
+} // namespace
+
+CFont::~CFont() { DeleteObject(); }
+
+void CFont::DeleteObject()
+{
+    if (m_desc)
+        pango_font_description_free(m_desc);
+    m_desc = nullptr;
+}
+
+int CFont::CreateFontIndirect(const LOGFONTW* lf)
+{
+    if (!lf)
+        return 0;
+    DeleteObject();
+    m_lf = *lf;
+    std::string face = FaceNameUtf8(*lf);
+    std::string family = face.empty() ? GenericFamily(lf->lfPitchAndFamily)
+                                      : face + "," + GenericFamily(lf->lfPitchAndFamily);
+    m_desc = pango_font_description_new();
+    pango_font_description_set_family(m_desc, family.c_str());
+    int weight = lf->lfWeight <= 0 ? FW_NORMAL : std::min(lf->lfWeight, 1000);
+    pango_font_description_set_weight(m_desc, static_cast<PangoWeight>(weight));
+    pango_font_description_set_style(m_desc, lf->lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    m_language = pango_language_from_string(lf->lfCharSet == SHIFTJIS_CHARSET ? "ja" : "en");
+
+    // A negative height is the character height (the em), a positive one the cell height.
+    int h = lf->lfHeight == 0 ? -kDefaultPixelHeight : lf->lfHeight;
+    pango_font_description_set_absolute_size(m_desc, std::abs(h) * PANGO_SCALE);
+    Measure();
+    if (h > 0 && m_metrics.tmHeight > 0 && m_metrics.tmHeight != h) {
+        double em = std::abs(h) * double(std::abs(h)) / m_metrics.tmHeight;
+        pango_font_description_set_absolute_size(m_desc, em * PANGO_SCALE);
+        Measure();
+    }
+    char* s = pango_font_description_to_string(m_desc);
+    m_key = std::string(s) + (m_lf.lfUnderline ? "|u" : "") + (m_lf.lfStrikeOut ? "|s" : "") +
+            "|" + pango_language_to_string(m_language);
+    g_free(s);
+    return 1;
+}
+
+void CFont::Measure()
+{
+    PangoFontMetrics* m = pango_context_get_metrics(TextLayouts::Context(), m_desc, m_language);
+    int ascent = static_cast<int>(std::lround(pango_font_metrics_get_ascent(m) / double(PANGO_SCALE)));
+    int descent = static_cast<int>(std::lround(pango_font_metrics_get_descent(m) / double(PANGO_SCALE)));
+    double em = pango_font_description_get_size(m_desc) / double(PANGO_SCALE);
+    m_metrics.tmAscent = ascent;
+    m_metrics.tmDescent = descent;
+    m_metrics.tmHeight = ascent + descent;
+    m_metrics.tmInternalLeading = std::max(0, m_metrics.tmHeight - static_cast<int>(std::lround(em)));
+    m_metrics.tmExternalLeading = 0;
+    m_metrics.tmAveCharWidth =
+        static_cast<int>(std::lround(pango_font_metrics_get_approximate_char_width(m) / double(PANGO_SCALE)));
+    m_metrics.tmMaxCharWidth = static_cast<int>(std::lround(em));
+    pango_font_metrics_unref(m);
+}
+
+CFont* CFont::Stock()
+{
+    thread_local CFont font;
+    if (!font.IsCreated()) {
+        LOGFONTW lf;
+        lf.lfHeight = -kDefaultPixelHeight;
+        lf.lfWeight = FW_NORMAL;
+        lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+        font.CreateFontIndirect(&lf);
+    }
+    return &font;
+}
+
+} // namespace platform

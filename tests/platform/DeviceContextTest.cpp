@@ -1,0 +1,326 @@
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <pango/pangocairo.h>
+
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CMetaFileDC.h"
+#include "platform/gdi/CPrinterDC.h"
+#include "platform/gdi/CWindowPicture.h"
+#include "platform/gdi/TextLayouts.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kBlue = 0xFF0000;
+constexpr COLORREF kGreen = 0x00FF00;
+
+// A memory context on a bitmap of its own.
+struct Canvas {
+    CDC dc;
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+    Canvas(int w, int h, COLORREF fill = kWhite)
+    {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateCompatibleBitmap(&dc, w, h);
+        old = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, w, h, fill);
+    }
+    ~Canvas() { dc.SelectObject(old); }
+    std::vector<COLORREF> Pixels()
+    {
+        std::vector<COLORREF> v;
+        for (int y = 0; y < dc.Height(); ++y)
+            for (int x = 0; x < dc.Width(); ++x)
+                v.push_back(dc.GetPixel(x, y));
+        return v;
+    }
+    void Noise(unsigned seed)
+    {
+        std::mt19937 rng(seed);
+        for (int y = 0; y < dc.Height(); ++y)
+            for (int x = 0; x < dc.Width(); ++x)
+                dc.SetPixel(x, y, rng() & 0xFFFFFF);
+    }
+};
+
+RECT InkBox(Canvas& c, COLORREF background)
+{
+    RECT r{1 << 20, 1 << 20, -1, -1};
+    for (int y = 0; y < c.dc.Height(); ++y)
+        for (int x = 0; x < c.dc.Width(); ++x)
+            if (c.dc.GetPixel(x, y) != background) {
+                r.left = std::min(r.left, x);
+                r.top = std::min(r.top, y);
+                r.right = std::max(r.right, x + 1);
+                r.bottom = std::max(r.bottom, y + 1);
+            }
+    return r;
+}
+
+void DrawEverything(CDC& dc)
+{
+    CPen pen(PS_SOLID, 1, kRed);
+    CBrush brush(kBlue);
+    CPen* oldPen = dc.SelectObject(&pen);
+    CBrush* oldBrush = dc.SelectObject(&brush);
+    // Lines in every octant and of every length class, from a common centre.
+    for (int a = 0; a < 360; a += 7) {
+        dc.MoveTo(40, 30);
+        dc.LineTo(40 + static_cast<int>(35 * std::cos(a * M_PI / 180)), 30 + static_cast<int>(25 * std::sin(a * M_PI / 180)));
+    }
+    POINT zig[] = {{2, 2}, {70, 5}, {3, 50}, {75, 55}, {75, 2}};
+    dc.Polyline(zig, 5);
+    dc.Rectangle(10, 12, 60, 40);
+    POINT tri[] = {{5, 55}, {40, 20}, {76, 58}};
+    dc.Polygon(tri, 3);
+    dc.SelectObject(oldPen);
+    dc.SelectObject(oldBrush);
+}
+
+} // namespace
+
+TEST(DeviceContext, InvertingTwiceRestoresEveryPixel)
+{
+    Canvas c(80, 60);
+    c.Noise(7);
+    std::vector<COLORREF> before = c.Pixels();
+    c.dc.SetROP2(R2_NOT);
+    DrawEverything(c.dc);
+    std::vector<COLORREF> once = c.Pixels();
+    EXPECT_NE(once, before);
+    DrawEverything(c.dc);
+    EXPECT_EQ(c.Pixels(), before);
+}
+
+TEST(DeviceContext, JoinedLinesTouchEachPixelOnceAndLeaveOutTheEnd)
+{
+    Canvas c(20, 20);
+    CPen pen(PS_SOLID, 1, kRed);
+    c.dc.SelectObject(&pen);
+    c.dc.MoveTo(1, 1);
+    c.dc.LineTo(8, 1);
+    EXPECT_EQ(c.dc.GetPixel(1, 1), kRed);
+    EXPECT_EQ(c.dc.GetPixel(7, 1), kRed);
+    EXPECT_EQ(c.dc.GetPixel(8, 1), kWhite);
+    c.dc.MoveTo(0, 10);
+    c.dc.LineTo(5, 15);
+    EXPECT_EQ(c.dc.GetPixel(4, 14), kRed);
+    EXPECT_EQ(c.dc.GetPixel(5, 15), kWhite);
+    c.dc.MoveTo(15, 12);
+    c.dc.LineTo(15, 4);   // upward: the start is drawn, the top end is not
+    EXPECT_EQ(c.dc.GetPixel(15, 12), kRed);
+    EXPECT_EQ(c.dc.GetPixel(15, 5), kRed);
+    EXPECT_EQ(c.dc.GetPixel(15, 4), kWhite);
+
+    // A closed outline inverted once: every corner is touched exactly once, so none stays white.
+    Canvas d(20, 20);
+    d.dc.SetROP2(R2_NOT);
+    POINT square[] = {{3, 3}, {12, 3}, {12, 9}, {3, 9}, {3, 3}};
+    d.dc.Polyline(square, 5);
+    for (POINT p : square)
+        EXPECT_EQ(d.dc.GetPixel(p.x, p.y), 0x000000u) << p.x << "," << p.y;
+}
+
+TEST(DeviceContext, RectanglesLeaveOutTheirRightAndBottomEdges)
+{
+    Canvas c(20, 20);
+    CPen pen(PS_SOLID, 1, kRed);
+    CBrush brush(kBlue);
+    c.dc.SelectObject(&pen);
+    c.dc.SelectObject(&brush);
+    c.dc.Rectangle(2, 3, 10, 8);
+    EXPECT_EQ(c.dc.GetPixel(2, 3), kRed);
+    EXPECT_EQ(c.dc.GetPixel(9, 7), kRed);
+    EXPECT_EQ(c.dc.GetPixel(9, 3), kRed);
+    EXPECT_EQ(c.dc.GetPixel(2, 7), kRed);
+    EXPECT_EQ(c.dc.GetPixel(3, 4), kBlue);
+    EXPECT_EQ(c.dc.GetPixel(8, 6), kBlue);
+    EXPECT_EQ(c.dc.GetPixel(10, 5), kWhite);
+    EXPECT_EQ(c.dc.GetPixel(5, 8), kWhite);
+    EXPECT_EQ(InkBox(c, kWhite).right, 10);
+
+    Canvas f(20, 20);
+    CBrush green(kGreen);
+    f.dc.FillRect(RECT{4, 4, 9, 6}, &green);
+    RECT ink = InkBox(f, kWhite);
+    EXPECT_EQ(ink.left, 4);
+    EXPECT_EQ(ink.top, 4);
+    EXPECT_EQ(ink.right, 9);
+    EXPECT_EQ(ink.bottom, 6);
+}
+
+TEST(DeviceContext, ScrollMovesOnlyWithinScrollAndClipRectangles)
+{
+    struct Case { int dx, dy; };
+    const Case cases[] = {{5, 0}, {-5, 0}, {0, 3}, {0, -3}, {4, -2}, {-3, 6}, {40, 0}};
+    const RECT scroll{5, 4, 35, 26};
+    const RECT clip{8, 2, 30, 22};
+    for (Case k : cases) {
+        Canvas c(40, 30);
+        c.Noise(11);
+        std::vector<COLORREF> before = c.Pixels();
+        c.dc.ScrollDC(k.dx, k.dy, &scroll, &clip);
+        std::vector<COLORREF> after = c.Pixels();
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                int sx = x - k.dx, sy = y - k.dy;
+                bool inClip = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                bool fromInside = sx >= std::max(scroll.left, clip.left) && sx < std::min(scroll.right, clip.right) &&
+                                  sy >= std::max(scroll.top, clip.top) && sy < std::min(scroll.bottom, clip.bottom);
+                COLORREF want = inClip && fromInside ? before[sy * 40 + sx] : before[y * 40 + x];
+                ASSERT_EQ(after[y * 40 + x], want) << "d=" << k.dx << "," << k.dy << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(DeviceContext, OpaqueTextBoxSitsOnItsReferencePointByAlignment)
+{
+    LOGFONTW lf;
+    lf.lfHeight = -16;
+    lf.lfWeight = 400;
+    lf.lfCharSet = 128;
+    lf.lfPitchAndFamily = 17;
+    platform::SetFaceName(lf, "ＭＳ ゴシック");
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    struct Case { unsigned align; };
+    const Case cases[] = {{TA_LEFT | TA_TOP}, {TA_RIGHT | TA_TOP}, {TA_CENTER | TA_TOP},
+                          {TA_LEFT | TA_BOTTOM}, {TA_RIGHT | TA_BASELINE}, {TA_CENTER | TA_BOTTOM}};
+    for (Case k : cases) {
+        Canvas c(200, 100);
+        c.dc.SelectObject(&font);
+        c.dc.SetBkMode(OPAQUE);
+        c.dc.SetBkColor(kGreen);
+        c.dc.SetTextColor(kRed);
+        c.dc.SetTextAlign(k.align);
+        const std::string text = " -12.5 ド ";
+        SIZE ext = c.dc.GetTextExtent(text);
+        TEXTMETRICW tm;
+        c.dc.GetTextMetrics(&tm);
+        c.dc.TextOut(100, 50, text);
+        RECT ink = InkBox(c, kWhite);
+        int left = (k.align & 6) == TA_RIGHT ? 100 - ext.cx : (k.align & 6) == TA_CENTER ? 100 - ext.cx / 2 : 100;
+        int top = (k.align & 24) == TA_BOTTOM ? 50 - tm.tmHeight : (k.align & 24) == TA_BASELINE ? 50 - tm.tmAscent : 50;
+        EXPECT_EQ(ink.left, left) << k.align;
+        EXPECT_EQ(ink.right, left + ext.cx) << k.align;
+        EXPECT_EQ(ink.top, top) << k.align;
+        EXPECT_EQ(ink.bottom, top + tm.tmHeight) << k.align;
+        EXPECT_EQ(c.dc.GetPixel(ink.left, ink.top), kGreen);
+    }
+    // Transparent text leaves the background between the glyphs.
+    Canvas t(200, 100);
+    t.dc.SelectObject(&font);
+    t.dc.SetBkMode(TRANSPARENT);
+    t.dc.SetTextColor(kRed);
+    t.dc.TextOut(10, 10, "8");
+    EXPECT_EQ(t.dc.GetPixel(10, 10), kWhite);
+    EXPECT_GT(InkBox(t, kWhite).right, 10);
+}
+
+TEST(DeviceContext, TheStoredJapaneseFaceFallsBackToAnInstalledJapaneseFont)
+{
+    LOGFONTW lf;
+    lf.lfHeight = -16;
+    lf.lfCharSet = 128;
+    lf.lfPitchAndFamily = 17;
+    platform::SetFaceName(lf, "ＭＳ ゴシック");
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    PangoFontset* set = pango_context_load_fontset(platform::TextLayouts::Context(), font.Description(),
+                                                   font.Language());
+    ASSERT_NE(set, nullptr);
+    PangoFont* glyphs = pango_fontset_get_font(set, U'ド');
+    PangoFontDescription* d = pango_font_describe(glyphs);
+    std::string family = pango_font_description_get_family(d);
+    EXPECT_NE(family.find("CJK"), std::string::npos) << family;
+    pango_font_description_free(d);
+    g_object_unref(glyphs);
+    g_object_unref(set);
+    EXPECT_GT(font.Metrics().tmHeight, 14);
+    EXPECT_GE(font.Metrics().tmAveCharWidth, 6);
+    EXPECT_LE(font.Metrics().tmAveCharWidth, 10);
+}
+
+TEST(DeviceContext, BlockTransferCopiesExactly)
+{
+    Canvas src(30, 20);
+    src.Noise(3);
+    Canvas dst(30, 20);
+    dst.dc.BitBlt(5, 4, 10, 8, &src.dc, 2, 1, SRCCOPY);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) {
+            bool in = x >= 5 && x < 15 && y >= 4 && y < 12;
+            ASSERT_EQ(dst.dc.GetPixel(x, y), in ? src.dc.GetPixel(x - 3, y - 3) : kWhite);
+        }
+}
+
+TEST(DeviceContext, WindowPictureAsksOnceForARepaintAndShowsItsPixels)
+{
+    std::recursive_mutex lock;
+    int requests = 0;
+    CWindowPicture picture([&] { ++requests; });
+    picture.Resize(50, 40, 0x808040);
+    CDC* dc = picture.GetDC();
+    EXPECT_EQ(dc->GetKind(), CDC::Kind::Window);
+    dc->FillSolidRect(10, 10, 5, 5, kRed);
+    dc->Flush();
+    dc->Flush();
+    EXPECT_EQ(requests, 1);
+    cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 50, 40);
+    cairo_t* cr = cairo_create(screen);
+    picture.Paint(cr, lock);
+    cairo_destroy(cr);
+    cairo_surface_flush(screen);
+    auto px = [&](int x, int y) {
+        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(screen) +
+                                           y * cairo_image_surface_get_stride(screen))[x] & 0xFFFFFF;
+    };
+    EXPECT_EQ(px(12, 12), 0xFF0000u);   // red, as x8r8g8b8
+    EXPECT_EQ(px(30, 30), 0x408080u);
+    cairo_surface_destroy(screen);
+    dc->Flush();
+    EXPECT_EQ(requests, 2);
+    // A resize keeps what still fits.
+    picture.Resize(30, 60, 0);
+    EXPECT_EQ(picture.GetDC()->GetPixel(12, 12), kRed);
+    EXPECT_EQ(picture.GetDC()->GetPixel(5, 50), 0u);
+}
+
+TEST(DeviceContext, PicturesHaveNoAttributeContextAndBecomeSvg)
+{
+    CMetaFileDC meta;
+    ASSERT_TRUE(meta.Create(1600, 800));
+    EXPECT_FALSE(meta.HasAttribDC());
+    EXPECT_FALSE(meta.IsPrinting());
+    DrawEverything(meta);
+    meta.TextOut(100, 100, "Channel-1 ド");
+    auto picture = meta.Close();
+    ASSERT_TRUE(picture);
+    std::string svg = picture->ToSvg(160, 80);
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.find("453.5"), std::string::npos);
+
+    testsupport::TempDir dir;
+    CPrinterDC* printer = nullptr;
+    ASSERT_TRUE(CPrinterDC::CreatePdf(printer, dir.File("page.pdf"), 4800, 3300, 600));
+    EXPECT_TRUE(printer->IsPrinting());
+    EXPECT_TRUE(printer->HasAttribDC());
+    EXPECT_EQ(printer->GetDeviceCaps(LOGPIXELSY), 600);
+    DrawEverything(*printer);
+    delete printer;
+    FILE* f = std::fopen(dir.File("page.pdf").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char head[5] = {};
+    EXPECT_EQ(std::fread(head, 1, 4, f), 4u);
+    std::fclose(f);
+    EXPECT_STREQ(head, "%PDF");
+}
