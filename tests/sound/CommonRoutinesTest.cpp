@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include "sound/Common.h"
+#include "sound/DiskSpace.h"
+#include "sound/Paths.h"
+#include "sound/Timing.h"
+#include "support/TempDir.h"
+
+TEST(Paths, SplitAtTheLastSlashAndTheLastDot)
+{
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+        const char* extension;
+        const char* stripped;
+    } cases[] = {
+        {"/home/u/file.wav", "/home/u", "file.wav", "wav", "/home/u/file"},
+        {"/file.wav", "/", "file.wav", "wav", "/file"},
+        {"file.wav", "", "file.wav", "wav", "file"},
+        {"/home/u/", "/home/u", "", "/home/u/", "/home/u/"},
+        {"/home/u/A.WAV", "/home/u", "A.WAV", "wav", "/home/u/A"},
+        {"/home/u/a.b.wav", "/home/u", "a.b.wav", "wav", "/home/u/a.b"},
+        {"/home/my.dir/file", "/home/my.dir", "file", "dir/file", "/home/my"},   // the dot searches cover the whole path
+        {"/home/u/name", "/home/u", "name", "/home/u/name", "/home/u/name"},
+        {".wav", "", ".wav", "", ".wav"},
+        {"C:take 1.wav", "", "C:take 1.wav", "wav", "C:take 1"},                 // a colon is a character like any other
+        {"/mnt/c:/x.wav", "/mnt/c:", "x.wav", "wav", "/mnt/c:/x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetFolderPart(c.path), c.folder) << c.path;
+        EXPECT_EQ(GetFileNamePart(c.path), c.name) << c.path;
+        EXPECT_EQ(GetExtension(c.path), c.extension) << c.path;
+        EXPECT_EQ(StripExtension(c.path), c.stripped) << c.path;
+    }
+}
+
+TEST(Paths, ChangeExtensionReplacesTheFileNamesLastExtension)
+{
+    struct Case {
+        const char* path;
+        const char* extension;
+        const char* result;
+    } cases[] = {
+        {"/rec/a.b.wav", "csv", "/rec/a.b.csv"},
+        {"/rec/name", "mkf", "/rec/name.mkf"},
+        {"out.wav", "csv", "out.csv"},
+        {"/my.dir/take", "mkf", "/my.dir/take.mkf"},
+        {"/rec/.hidden", "csv", "/rec/.hidden.csv"},
+        {"/take.wav", "tim", "/take.tim"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChangeExtension(c.path, c.extension), c.result) << c.path;
+}
+
+TEST(Timing, ClockWrapsEveryTenThousandSecondsAndNeverGoesBack)
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    int before = MsClock();
+    SleepMs(30);
+    int after = MsClock();
+    EXPECT_GE(before, 0);
+    EXPECT_LT(after, kMsClockWrap);
+    int elapsed = after - before;
+    if (elapsed < 0)
+        elapsed += kMsClockWrap;
+    EXPECT_GE(elapsed, 30);
+    EXPECT_LT(elapsed, 5000);
+    EXPECT_NEAR(before, (ts.tv_sec % 10000) * 1000 + ts.tv_nsec / 1000000, 1000);
+
+    EXPECT_EQ(MsToSamples(100000, 192000), 19200000);
+    EXPECT_EQ(MsToSamples(100000000, 192000), 19200000000ll);   // beyond 32 bits on the way and in the result
+    EXPECT_EQ(MsToSamples(1, 44100), 44);
+    EXPECT_EQ(MsToSamples(-1, 44100), -44);
+}
+
+TEST(SmallRoutines, OrderPairAndCompareBytes)
+{
+    int a = 5, b = 3;
+    OrderPair(a, b);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 5);
+    a = b = 3;
+    OrderPair(a, b);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 3);
+
+    EXPECT_EQ(CompareBytes("data", "data", 4), 0);
+    EXPECT_EQ(CompareBytes("data", "datb", 4), 1);
+    EXPECT_EQ(CompareBytes("data", "datb", 3), 0);
+    EXPECT_EQ(CompareBytes("a", "b", 0), 0);
+    EXPECT_EQ(CompareBytes("a", "b", -1), 0);
+}
+
+TEST(DiskSpace, IsThatOfThePathsOwnFileSystem)
+{
+    testsupport::TempDir dir;
+    double free = GetDiskFreeBytes(dir.Path());
+    ASSERT_GT(free, 0.0);
+    EXPECT_EQ(CheckDiskSpace(dir.File("new/piece.wav"), 1), 1);
+    EXPECT_EQ(CheckDiskSpace(dir.File("x.wav"), static_cast<int64_t>(free * 4)), 0);
+    EXPECT_EQ(CheckDiskSpace(dir.File("x.wav"), 0), 1);
+}
