@@ -1,0 +1,3 @@
+#include "mixer/CKestralumeApp.h"
+
+wxIMPLEMENT_APP(CKestralumeApp);
