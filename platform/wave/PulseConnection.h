@@ -1,0 +1,48 @@
+#pragma once
+// The process's one connection to the sound server: a threaded main loop and a context, made on
+// first use and made again when the server went away or PULSE_SERVER now names another one.
+#include <string>
+
+#include <pulse/context.h>
+#include <pulse/operation.h>
+#include <pulse/thread-mainloop.h>
+
+namespace platform {
+
+class PulseConnection {
+public:
+    static PulseConnection& Instance();
+
+    pa_threaded_mainloop* Loop() const { return m_loop; }
+
+    // Holds the main loop's lock; callbacks of the server's thread run only while it is free.
+    class Lock {
+    public:
+        Lock() : m_loop(PulseConnection::Instance().Loop()) { pa_threaded_mainloop_lock(m_loop); }
+        ~Lock() { pa_threaded_mainloop_unlock(m_loop); }
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+    private:
+        pa_threaded_mainloop* m_loop;
+    };
+
+    // With the lock held: the connected context, or null when the server cannot be reached.
+    pa_context* ContextLocked();
+    // With the lock held: waits for the operation to end and releases it.
+    void WaitLocked(pa_operation* op);
+    // Wakes WaitLocked and open waits; for callbacks.
+    void Signal() { pa_threaded_mainloop_signal(m_loop, 0); }
+    void Wait() { pa_threaded_mainloop_wait(m_loop); }
+
+private:
+    PulseConnection();
+    ~PulseConnection();
+    void DropContextLocked();
+
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    std::string m_server;
+};
+
+} // namespace platform

@@ -1,0 +1,208 @@
+#include "platform/wave/WaveDevice.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <wx/event.h>
+
+#include "platform/wave/WaveEvent.h"
+
+namespace platform {
+
+namespace {
+std::atomic<uint64_t> g_nextId{1};
+}
+
+WaveDevice::WaveDevice(Direction direction, const WAVEFORMATEX& format, wxEvtHandler* target)
+    : m_id(g_nextId++), m_direction(direction), m_format(format), m_target(target),
+      m_running(direction == Direction::Output)
+{
+}
+
+WaveDevice::~WaveDevice() = default;
+
+void WaveDevice::CloseFromDestructor()
+{
+    if (!m_closed.load())
+        Close();
+}
+
+WaveResult WaveDevice::CheckOpen() const
+{
+    return m_closed.load() ? WAVE_ERR_INVALHANDLE : WAVE_OK;
+}
+
+WaveResult WaveDevice::Prepare(WaveHeader* header)
+{
+    if (WaveResult r = CheckOpen())
+        return r;
+    if (!header || !header->data || header->bufferLength == 0)
+        return WAVE_ERR_INVALPARAM;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (header->flags & WHDR_INQUEUE)
+        return WAVE_ERR_STILLPLAYING;
+    header->flags |= WHDR_PREPARED;
+    return WAVE_OK;
+}
+
+WaveResult WaveDevice::Unprepare(WaveHeader* header)
+{
+    if (!header)
+        return WAVE_ERR_INVALPARAM;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (header->flags & WHDR_INQUEUE)
+        return WAVE_ERR_STILLPLAYING;
+    header->flags &= ~WHDR_PREPARED;
+    return WAVE_OK;
+}
+
+WaveResult WaveDevice::Queue(WaveHeader* header)
+{
+    if (WaveResult r = CheckOpen())
+        return r;
+    if (!header || !header->data || header->bufferLength == 0)
+        return WAVE_ERR_INVALPARAM;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!(header->flags & WHDR_PREPARED))
+            return WAVE_ERR_UNPREPARED;
+        if (header->flags & WHDR_INQUEUE)
+            return WAVE_ERR_STILLPLAYING;
+        if (m_failed.load())
+            return WAVE_ERR_NODRIVER;
+        header->flags = (header->flags & ~WHDR_DONE) | WHDR_INQUEUE;
+        if (m_direction == Direction::Input)
+            header->bytesRecorded = 0;
+        m_queue.push_back(header);
+    }
+    OnQueued(header);
+    return WAVE_OK;
+}
+
+WaveResult WaveDevice::Start()
+{
+    if (WaveResult r = CheckOpen())
+        return r;
+    if (m_failed.load())
+        return WAVE_ERR_NODRIVER;
+    m_running = true;
+    return OnStart();
+}
+
+WaveResult WaveDevice::Stop()
+{
+    if (WaveResult r = CheckOpen())
+        return r;
+    m_running = false;
+    WaveResult r = OnStop();
+    if (m_direction == Direction::Input) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_queue.empty() && m_queue.front()->bytesRecorded > 0) {
+            WaveHeader* h = m_queue.front();
+            m_queue.pop_front();
+            PostLocked(h);
+        }
+    }
+    return r;
+}
+
+WaveResult WaveDevice::Reset()
+{
+    if (WaveResult r = CheckOpen())
+        return r;
+    if (m_direction == Direction::Input)
+        m_running = false;
+    WaveResult r = OnReset();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ReturnAllLocked();
+    return r;
+}
+
+void WaveDevice::Close()
+{
+    if (m_closed.load())
+        return;
+    Reset();
+    m_running = false;
+    OnClose();
+    m_closed = true;
+}
+
+void WaveDevice::MarkFailed()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_failed = true;
+    ReturnAllLocked();
+}
+
+bool WaveDevice::HasQueued() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_queue.empty();
+}
+
+size_t WaveDevice::DeliverInput(const uint8_t* bytes, size_t n)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    size_t done = 0;
+    while (done < n && !m_queue.empty()) {
+        WaveHeader* h = m_queue.front();
+        size_t take = std::min<size_t>(n - done, h->bufferLength - h->bytesRecorded);
+        if (bytes)
+            std::memcpy(h->data + h->bytesRecorded, bytes + done, take);
+        else
+            std::memset(h->data + h->bytesRecorded, SilenceByte(), take);
+        h->bytesRecorded += static_cast<uint32_t>(take);
+        done += take;
+        if (h->bytesRecorded == h->bufferLength) {
+            m_queue.pop_front();
+            PostLocked(h);
+        }
+    }
+    return done;
+}
+
+size_t WaveDevice::DeliverSilence(size_t n)
+{
+    return DeliverInput(nullptr, n);
+}
+
+size_t WaveDevice::TakeOutput(uint8_t* out, size_t n)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    size_t done = 0;
+    while (done < n && !m_queue.empty()) {
+        WaveHeader* h = m_queue.front();
+        size_t take = std::min<size_t>(n - done, h->bufferLength - m_headOffset);
+        std::memcpy(out + done, h->data + m_headOffset, take);
+        m_headOffset += take;
+        done += take;
+        if (m_headOffset == h->bufferLength) {
+            m_queue.pop_front();
+            m_headOffset = 0;
+            PostLocked(h);
+        }
+    }
+    return done;
+}
+
+void WaveDevice::ReturnAllLocked()
+{
+    while (!m_queue.empty()) {
+        WaveHeader* h = m_queue.front();
+        m_queue.pop_front();
+        PostLocked(h);
+    }
+    m_headOffset = 0;
+}
+
+void WaveDevice::PostLocked(WaveHeader* header)
+{
+    header->flags = (header->flags & ~WHDR_INQUEUE) | WHDR_DONE;
+    if (m_target) {
+        auto kind = m_direction == Direction::Input ? WaveEvent::InputData : WaveEvent::OutputDone;
+        wxQueueEvent(m_target, new WaveEvent(EVT_WAVE_NOTIFY, kind, m_id, header));
+    }
+}
+
+} // namespace platform

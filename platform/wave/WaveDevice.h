@@ -1,0 +1,102 @@
+#pragma once
+// An open wave-in or wave-out device: fixed-size buffers queued in order, a notification for each
+// buffer that is filled (input) or has been heard (output), reset giving every queued buffer back
+// at once. The queue lives here; a backend (the sound server, or the scripted device of the
+// tests) moves the bytes on a thread of its own through DeliverInput and TakeOutput.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "platform/wave/WaveFormat.h"
+#include "platform/wave/WaveHeader.h"
+#include "platform/wave/WaveResult.h"
+
+class wxEvtHandler;
+
+namespace platform {
+
+class WaveDevice {
+public:
+    enum class Direction { Input, Output };
+
+    virtual ~WaveDevice();
+    WaveDevice(const WaveDevice&) = delete;
+    WaveDevice& operator=(const WaveDevice&) = delete;
+
+    // Never reused within the process: notifications carry it.
+    uint64_t Id() const { return m_id; }
+    Direction GetDirection() const { return m_direction; }
+    const WAVEFORMATEX& Format() const { return m_format; }
+
+    WaveResult Prepare(WaveHeader* header);
+    // Refused with WAVE_ERR_STILLPLAYING while the device holds the buffer.
+    WaveResult Unprepare(WaveHeader* header);
+    // Input: an empty buffer to fill (bytesRecorded starts at 0). Output: bufferLength bytes to play.
+    WaveResult Queue(WaveHeader* header);
+    // Input: starts capturing. Output: releases output held by Pause.
+    WaveResult Start();
+    // Input: stops capturing and gives a partly filled buffer back. Output: holds the output;
+    // buffers queued meanwhile wait (pausing before the first write primes the queue).
+    WaveResult Stop();
+    WaveResult Restart() { return Start(); }
+    WaveResult Pause() { return Stop(); }
+    // Gives every queued buffer back at once; input stops, output drops what was not yet heard.
+    WaveResult Reset();
+    // Resets and disconnects. Once it returns the device posts nothing more; operations then
+    // answer WAVE_ERR_INVALHANDLE.
+    void Close();
+
+    // Set once the device has gone away (server lost, device unplugged); queued buffers were given
+    // back and every later Queue or Start fails with WAVE_ERR_NODRIVER.
+    bool Failed() const { return m_failed.load(); }
+    // Bytes of sound the device could not deliver (gaps filled with silence).
+    uint64_t LostBytes() const { return m_lost.load(); }
+
+protected:
+    WaveDevice(Direction direction, const WAVEFORMATEX& format, wxEvtHandler* target);
+
+    // Hooks for the backend, called on the caller's thread with no lock of ours held.
+    virtual WaveResult OnStart() { return WAVE_OK; }
+    virtual WaveResult OnStop() { return WAVE_OK; }
+    virtual WaveResult OnReset() { return WAVE_OK; }
+    virtual void OnQueued(WaveHeader* /*header*/) {}
+    // Disconnect; no backend thread may touch the device once this returns.
+    virtual void OnClose() {}
+    // Backends' destructors call this, as the hooks cannot be reached from ours.
+    void CloseFromDestructor();
+
+    // For the backend's thread. Input: copies bytes into the queued buffers in order, posting
+    // each one that is full; returns the bytes taken (less than n when the queue ran out).
+    size_t DeliverInput(const uint8_t* bytes, size_t n);
+    size_t DeliverSilence(size_t n);
+    // Output: copies up to n bytes out of the queued buffers, posting each one that is used up.
+    size_t TakeOutput(uint8_t* out, size_t n);
+    bool HasQueued() const;
+    bool Running() const { return m_running.load(); }
+    // The device went away: every queued buffer is given back.
+    void MarkFailed();
+    void CountLost(uint64_t bytes) { m_lost += bytes; }
+    uint8_t SilenceByte() const { return m_format.wBitsPerSample == 8 ? 0x80 : 0x00; }
+
+private:
+    void ReturnAllLocked();
+    void PostLocked(WaveHeader* header);
+    WaveResult CheckOpen() const;
+
+    const uint64_t m_id;
+    const Direction m_direction;
+    const WAVEFORMATEX m_format;
+    wxEvtHandler* const m_target;
+
+    mutable std::mutex m_mutex;
+    std::deque<WaveHeader*> m_queue;
+    size_t m_headOffset = 0;   // output: bytes of the first buffer already taken
+    std::atomic<bool> m_running;
+    std::atomic<bool> m_failed{false};
+    std::atomic<bool> m_closed{false};
+    std::atomic<uint64_t> m_lost{0};
+};
+
+} // namespace platform

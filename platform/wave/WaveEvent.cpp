@@ -1,0 +1,3 @@
+#include "platform/wave/WaveEvent.h"
+
+wxDEFINE_EVENT(EVT_WAVE_NOTIFY, platform::WaveEvent);

@@ -1,0 +1,38 @@
+#include "support/EventPump.h"
+
+#include <chrono>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+namespace testsupport {
+
+void EnsureWxApp()
+{
+    if (wxTheApp)
+        return;
+    static wxInitializer* initializer = new wxInitializer();
+    (void)initializer;
+}
+
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    EnsureWxApp();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        wxTheApp->ProcessPendingEvents();
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void PumpFor(int ms)
+{
+    PumpUntil([] { return false; }, ms);
+}
+
+} // namespace testsupport
