@@ -1,0 +1,59 @@
+#include "display/CDraw3DWave.h"
+
+#include "platform/profile/Profile.h"
+#include "shell/CPexamonApp.h"
+
+namespace {
+
+const char k3DWave[] = "3DWave";
+
+// The projection factors are kept with three decimals.
+void WriteFactor(const char* key, double value)
+{
+    platform::Profile::Instance().WriteString(k3DWave, key, platform::Profile::FormatDouble("%5.3f", value));
+}
+
+} // namespace
+
+CDraw3DWave::CDraw3DWave()
+{
+    dXFPar = CPexamonApp::GetProfileDouble(k3DWave, "dXFPar", 0.262);
+    dYFPar = CPexamonApp::GetProfileDouble(k3DWave, "dYFPar", 0.134);
+}
+
+CDraw3DWave::~CDraw3DWave()
+{
+    // Nothing may go while the refresh thread can still draw.
+    StopDrawThread();
+    for (int*& h : pHorizon) {
+        delete[] h;
+        h = nullptr;
+    }
+    WriteFactor("dXFPar", dXFPar);
+    WriteFactor("dYFPar", dYFPar);
+}
+
+void CDraw3DWave::StopDrawThread()
+{
+    if (!DrawThread)
+        return;
+    DrawThreadStop = 1;
+    if (DrawThread->joinable())
+        DrawThread->join();
+    DrawThread.reset();
+}
+
+int CDraw3DWave::GetLineCount()
+{
+    if (DisplayMode == 3) {
+        if (n3DDirection == 1)
+            nLineCount = n3DFreqTime2;
+        else if (Spector != 0)
+            nLineCount = n3DOctTime;
+        else
+            nLineCount = n3DSpecTime;
+    } else if (DisplayMode == 4) {
+        nLineCount = n3DMapTime;
+    }
+    return nLineCount;
+}

@@ -1,0 +1,304 @@
+#pragma once
+// The base layer of the graph object: the analysis buffers, the block being drawn, the settings of
+// the waveform and spectrum displays, the octave band tables, the marker table, the level-range
+// trackers and the conversions between samples, bins, hertz, notes, levels and pixels.
+// The document, the view, the settings exchange and the dialogs use the members directly.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/gdi/LogFont.h"
+#include "platform/wave/WaveFormat.h"
+#include "shell/FontSettings.h"
+
+namespace platform {
+class CDC;
+}
+using platform::CDC;
+class CDraw3DWave;
+class CPexamonDoc;
+class CPexamonView;
+class CWaveletFilterBank;
+
+// A rectangle in pixels, right and bottom exclusive.
+struct GraphRectangle {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+// The last draw request, overwritten by every draw.
+struct DrawRequestRecord {
+    CDraw3DWave* owner = nullptr;
+    CPexamonView* view = nullptr;
+    GraphRectangle client;
+    WAVEFORMATEX format;
+    const uint8_t* data = nullptr;
+    int length = 0;
+    CDC* dc = nullptr;
+    int fromFile = 0;
+};
+
+// One octave band table: centre and edge frequencies in Hz, lowest band first, edges contiguous.
+struct OctaveBandTable {
+    static constexpr int kCapacity = 220;
+    double Centre[kCapacity] = {};
+    double Lower[kCapacity] = {};
+    double Upper[kCapacity] = {};
+    int Count = 0;
+};
+
+// The rows of the octave bars of the last paint that drew bars, per channel slot; the spectrum
+// text export writes them out.
+struct BandRowTable {
+    static constexpr int kRows = 300;
+    int32_t count[2] = {};
+    float bandFreq[2][kRows] = {};
+    float level[2][kRows] = {};
+    float hold[2][kRows] = {};
+};
+
+// Time markers per channel as sample-frame indices; the ".mkf" file is this table's image.
+struct MarkerTableRecord {
+    static constexpr int kSlots = 100;
+    int32_t Count[2] = {};
+    int64_t Position[2][kSlots] = {};
+    int32_t InUse[2][kSlots] = {};
+};
+
+// One detected spectrum peak.
+struct PeakPair {
+    int bin = 0;
+    float level = 0.0f;
+};
+
+class CDrawWave {
+public:
+    // Every analysis buffer holds the largest analysis window.
+    static constexpr int kBufferFrames = 1 << 21;
+    static constexpr int kMaxPeaks = 100;
+    static constexpr float kHoldFloor = -200.0f;
+    static constexpr double kRangeUnset = 1e20;   // ShownMax := -kRangeUnset, ShownMin := +kRangeUnset
+
+    CDrawWave();
+    ~CDrawWave();
+    CDrawWave(const CDrawWave&) = delete;
+    CDrawWave& operator=(const CDrawWave&) = delete;
+
+    void LoadSettings();
+    void SaveSettings();
+    void SetGraphRect(int left, int top, int right, int bottom);
+    void SetWaveFormat(const WAVEFORMATEX& format);
+
+    // The draw entry of every block; Render analyses it and paints the current display mode.
+    int Draw(CDC* dc, CPexamonView* view, const GraphRectangle& client, const WAVEFORMATEX& format,
+             const uint8_t* data, int length, int fromFile);
+    int Render();
+
+    // Per-block steps of the analysis.
+    void ToDb(float* buffer);
+    void ResetPeakHold();
+    void UpdatePeakHold(float* hold, const float* spectrum);
+    void UpdateBinRange();
+    int FindPeaks(int maxCount, PeakPair* out, const float* values, int channel);
+    static void SortPeaks(PeakPair* pairs, int count);
+    void AxisToBinHz(double axis, double& hz, double& bin);
+
+    // Conversions between samples, bins, hertz, notes and pixels.
+    double BinToHz(double bin) const;
+    double HzToBin(double hz) const;
+    static double HzToNote(double hz);
+    static double NoteToHz(double note);
+    double BinToAxis(double bin, int logHz) const;
+    float SamplesToSeconds(int64_t count) const;
+    int64_t FrameToBlockIndex(int64_t frame);
+    int64_t XToSample(int x, int c);
+    int SampleToX(int64_t frame, int c, int useBlock);
+    int ObliqueEdgeX(int y, int c) const;
+    static void GetTickStep(double a, double b, double& step, double& first);
+    double BandBoundaryNote(double note, int kind, int direction) const;
+    const OctaveBandTable* BandTable(int kind) const;   // 1, 2, 3: 1/1, 1/3, 1/12 octave; else null
+
+    // A double pixel coordinate to int: plus 0.5, truncated toward zero, clamped in double first so
+    // that huge or non-finite values cannot overflow.
+    static int ToPixel(double v);
+    // The level mapping of a pane from top to bottom for the range max..min: y = offset + scale * v.
+    static void LevelMapping(int top, int bottom, double max, double min, double& scale, double& offset);
+
+    // Level ranges.
+    void GetShownRange(double& max, double& min) const;
+    void TrackShownRange(double newMax, double newMin);
+    int RangeHoldBlocks() const;
+    void GetSpectrumRange(double& max, double& min) const;
+    void GetWaveRange(double& max, double& min) const;
+    void GetChannelRange(const float* buffer, int c, double& max, double& min) const;
+    void FreeBuffers();
+
+    // The engine's play position in bytes (0 without a document), and the engine's stop request
+    // that the silence auto-stop raises.
+    int64_t PlayPosition() const;
+    void RaiseStopRequest();
+    // nBlockAlign, with 0 replaced by 4 (and stored back).
+    int BlockAlign();
+
+    // Clocks of the analysis: wall seconds for the hold expiry, and a monotonic millisecond clock
+    // for the silence auto-stop that neither wraps nor goes back. Tests replace them.
+    static int64_t WallSeconds();
+    static int64_t MonotonicMs();
+    int64_t (*HoldClock)() = &WallSeconds;
+    int64_t (*SilenceClock)() = &MonotonicMs;
+
+    // Analysis buffers (kBufferFrames floats each).
+    float* ChannelBuf1 = nullptr;
+    float* ChannelBuf2 = nullptr;
+    float* HoldBuf1 = nullptr;
+    float* HoldBuf2 = nullptr;
+    float* AverageBuf1 = nullptr;
+    float* AverageBuf2 = nullptr;
+
+    // Counts and ranges of the current block.
+    int DataCount = 8192;
+    int BinCount = 8192;
+    int TransformInput = 0;
+    int IndexStart[2] = {10, 10};
+    int IndexEnd[2] = {2000, 2000};
+    WAVEFORMATEX DataFormat;
+
+    // Peak hold, running average and level range.
+    int64_t HoldStart = 0;
+    float LastBin1[2] = {};
+    int AverageRestart[2] = {};
+    int BlockCount = 0;
+    int ChartBlockCount = 0;
+    double ShownMax = 0.0;
+    double ShownMin = 0.0;
+    double RunMax = 0.0;
+    double RunMin = 0.0;
+    int RunCount = 0;
+    int RangeRefresh = 0;
+    int Analysed = 0;
+
+    // Silence auto-stop of a recording. LastLoudTime is a reading of SilenceClock; the record
+    // command sets it to SilenceClock() and SilenceThreshold to 100 x 10^(AutoEndLevel / 20).
+    int RecordingActive = 0;
+    int64_t LastLoudTime = 0;
+    float SilenceThreshold = 0.0f;
+
+    // Display state.
+    int DisplayMode = 0;
+    int FromFile = 0;
+    int Channel1Shown = 1;
+    int Channel2Shown = 1;
+    GraphRectangle GraphRect;
+    DrawRequestRecord DrawRequest;
+    CPexamonDoc* Document = nullptr;
+    CDC* WindowDC = nullptr;   // the view's, only used here
+    CDC* MemoryDC = nullptr;   // compatible with WindowDC; its context is made and deleted by the view
+    int CharWidth = 20;
+    int CharHeight = 50;
+    int64_t BlockPosition = 0;
+    int CaptureStartMs = 0;
+
+    // Octave band tables, built once.
+    OctaveBandTable OctaveBands;        // 1/1 octave, 19 bands
+    OctaveBandTable ThirdOctaveBands;   // 1/3 octave, 55 bands
+    OctaveBandTable TwelfthOctaveBands; // 1/12 octave, 214 bands
+    BandRowTable BandRows;
+
+    // Time markers and their mouse state.
+    MarkerTableRecord MarkerTable;
+    std::string MarkerPath;
+    int SelChannel = 0;
+    int SelIndex[2] = {};
+    int MarkerDragState = 0;
+
+    // Spectrum cursor.
+    int CursorState = 0;
+    int CursorChannel = 0;
+    int64_t CursorIndex = -1;
+    float CursorFreq = 0.0f;
+    int CursorDrawn = 0;
+    int CursorLastAxis = 0;
+    int CursorOldX = 0;
+    int CursorOldY = 0;
+    int CursorOldTop = 0;
+    int CursorOldBottom = 0;
+
+    // Panes and their mappings: x = XOffset + XScale * u, y = YOffset + YScale * v.
+    int PaneLeft[2] = {};
+    int PaneRight[2] = {};
+    int PaneTop[2] = {};
+    int PaneBottom[2] = {};
+    int PaneShift[2] = {};
+    int TwoPanes = 0;
+    int OverlayMode = 0;
+    double XScale[2] = {};
+    double XOffset[2] = {};
+    double YScale[2] = {};
+    double YOffset[2] = {};
+
+    std::unique_ptr<CWaveletFilterBank> FilterBank;
+
+    // The 3-D projection factors, stored by the 3-D layer.
+    double dXFPar = 0.262;
+    double dYFPar = 0.134;
+
+    // Stored settings (profile key names; keys that begin with a digit carry an "n" in front).
+    FontSettings ScaleFont;
+    int FFTMemFlag = 0;
+    int YDSP2 = 1;
+    int FreqLeftMin = 1;
+    int FreqLeftMax = 22050;
+    int FreqRightMin = 1;
+    int FreqRightMax = 22050;
+    int ChannelMode = 0;
+    int AutoFlag = 0;
+    double FFT16Min = -100.0;
+    double FFT16Max = 0.0;
+    double FFT8Min2 = 0.0;
+    double FFT8Max2 = 1.0;
+    int Wave16Min2 = -100;
+    int Wave16Max2 = 100;
+    int Spector = 0;
+    int WaveAutoScaleFlg = 0;
+    int WaveLinear = 0;
+    int n2ChMethod = 0;
+    int HoldFlag = 1;
+    int OverlayFlg = 0;
+    int HoldAllFlag = 0;
+    int HoldTime = 10;
+    int MaxRange = 93;
+    int n3DSpecTime = 100;
+    int n3DFreqTime2 = 100;
+    int n3DMapTime = 100;
+    int n3DOctTime = 100;
+    int n3DColorFlag2 = 0;
+    int n3DDirection = 1;
+    int Zero = 0;
+    int bPeakFindFlg = 0;
+    int nNoOfPeak = 4;
+    int bAverage = 0;
+    int nNoOfAve = 4;
+    int nColorStart = 1;
+    int nColorEnd = 22050;
+    int nOverlap = 50;
+    COLORREF AppColor = 0x808040;
+    COLORREF FrameColor = 0xFFFFFF;
+    COLORREF BaseColor = 0x000000;
+    COLORREF SpecColor0 = 0x00FF00;
+    COLORREF SpecColor1 = 0x0000FF;
+    COLORREF PeakColor = 0x00FFFF;
+    int SecFlg = 1;
+    int AutoEnd = 0;
+    int AutoEndTime = 10;
+    int AutoEndLevel = -60;
+
+    // Not stored: the waveform and wavelet displays show the whole window, or WaveRange ms of it.
+    int WaveFitFlg = 1;
+    double WaveRange = 93.0;
+
+private:
+    void AllocateBuffers();
+};

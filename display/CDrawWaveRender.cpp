@@ -1,0 +1,44 @@
+// The draw entry of every block: record the request, analyse the block, paint it.
+#include "display/CDraw3DWave.h"
+
+int CDrawWave::Draw(CDC* dc, CPexamonView* view, const GraphRectangle& client, const WAVEFORMATEX& format,
+                    const uint8_t* data, int length, int fromFile)
+{
+    ++BlockCount;
+    ++ChartBlockCount;
+    // The graph object is always the most-derived layer, held by the view.
+    DrawRequest.owner = static_cast<CDraw3DWave*>(this);
+    DrawRequest.view = view;
+    DrawRequest.client = client;
+    DrawRequest.format = format;
+    DrawRequest.data = data;
+    DrawRequest.length = length;
+    DrawRequest.dc = dc;
+    DrawRequest.fromFile = fromFile;
+    Render();
+    return 1;
+}
+
+int CDrawWave::Render()
+{
+    const DrawRequestRecord& r = DrawRequest;
+    if (!r.owner || !r.view)
+        return 0;
+    FromFile = r.fromFile;
+    GraphRect = r.client;
+    SetWaveFormat(r.format);
+    if (!r.owner->Analyze(r.data, r.length))
+        RaiseStopRequest();
+    Analysed = 1;
+    r.owner->GetLineCount();
+    return 1;
+}
+
+void CDrawWave::RaiseStopRequest()
+{
+}
+
+int64_t CDrawWave::PlayPosition() const
+{
+    return 0;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The middle layer of the graph object: the per-block analysis (samples to floats, the silence
+// test of a recording, spectra with dB, peak hold and running average, the wavelet transform,
+// the shown index and level ranges) and the settings of the wavelet display.
+#include <memory>
+
+#include "display/CDrawWave.h"
+
+class CFFTCalc;
+
+class CDrawWavelet : public CDrawWave {
+public:
+    static constexpr int kLevels = 16;
+    static constexpr int kMaxStoredLevel = 15;
+    static constexpr int kRows = 18;
+
+    CDrawWavelet();
+    ~CDrawWavelet();
+
+    int Analyze(const uint8_t* data, int length);
+    int CalcSpectrum(float* buffer);
+    int CheckAutoEnd();
+    void UpdateYRange();
+    void WaveletExtremes(double& signalMax, double& signalMin, double* levelMax, double* levelMin);
+    void TrackLevelRanges(const double* levelMax, const double* levelMin);
+
+    // Stored settings of the wavelet display.
+    int StartLevel = 1;
+    int EndLevel = 15;
+    int GraphMethod = 1;
+    int Wavelet = 0;
+    int CommonScaleFlg = 0;
+    double dTotalMax = 100.0;
+    double dTotalMin = -100.0;
+    double dWaveletMax = 1000.0;
+    double dWaveletMin = -1000.0;
+    int bAutoWaveletScaleFlg = 1;
+    int WinFunc = 0;
+
+    // Per-level range state, indexed by level - 1.
+    double LevelMax[kLevels] = {};
+    double LevelMin[kLevels] = {};
+    double LevelRunMin[kLevels] = {};
+    double LevelRunMax[kLevels] = {};
+    int LevelRunCount[kLevels] = {};
+
+    // Geometry of the wavelet rows being drawn.
+    int BandLeft = 0;
+    int BandRight = 0;
+    int RowTop[kRows] = {};
+    int RowBottom[kRows] = {};
+
+private:
+    void SpectrumChain(float* buffer, float* hold, float* average, int c, int expiryChannel);
+
+    // Kept between blocks so that its tables are built once per transform length.
+    std::unique_ptr<CFFTCalc> Fft;
+};
