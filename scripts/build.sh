@@ -11,6 +11,6 @@ case "$kind" in
            cmake --build build-asan -j "$jobs" ;;
   fuzz)    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
                  -DCMAKE_CXX_COMPILER=clang++ -DPEXAMON_FUZZ=ON -DPEXAMON_BENCH=OFF >/dev/null
-           cmake --build build-fuzz -j "$jobs" ;;
+           cmake --build build-fuzz -j "$jobs" --target fuzzers ;;
   *) echo "usage: $0 [release|asan|fuzz]" >&2; exit 2 ;;
 esac
