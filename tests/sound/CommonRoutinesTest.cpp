@@ -3,6 +3,7 @@
 
 #include "sound/Common.h"
 #include "sound/DiskSpace.h"
+#include "sound/DrawLine.h"
 #include "sound/Paths.h"
 #include "sound/Timing.h"
 #include "support/TempDir.h"
@@ -102,4 +103,18 @@ TEST(DiskSpace, IsThatOfThePathsOwnFileSystem)
     EXPECT_EQ(CheckDiskSpace(dir.File("new/piece.wav"), 1), 1);
     EXPECT_EQ(CheckDiskSpace(dir.File("x.wav"), static_cast<int64_t>(free * 4)), 0);
     EXPECT_EQ(CheckDiskSpace(dir.File("x.wav"), 0), 1);
+}
+
+TEST(SmallRoutines, DrawLineDrawsFromTheFirstPointAndLeavesOutTheLast)
+{
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&dc, 8, 4));
+    dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, 8, 4, 0xFFFFFF);
+    EXPECT_TRUE(DrawLine(&dc, 1, 2, 6, 2));
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(dc.GetPixel(x, 2), x >= 1 && x < 6 ? 0u : 0xFFFFFFu) << x;
+    EXPECT_EQ(dc.GetCurrentPosition().x, 6);
 }
