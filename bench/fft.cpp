@@ -1,0 +1,144 @@
+// Spectra of CFFTCalc against FFTW's real-input transform (planned with FFTW_MEASURE, the same
+// window and magnitudes), the wavelet transform's throughput and the start-up speed count.
+//   build/bench/bench_fft
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "display/CFFTCalc.h"
+#include "display/CWaveletFilterBank.h"
+
+namespace {
+
+std::vector<float> Block(int n)
+{
+    std::mt19937 rng(n);
+    std::uniform_real_distribution<float> d(-100.0f, 100.0f);
+    std::vector<float> v(n);
+    for (float& x : v)
+        x = d(rng);
+    return v;
+}
+
+void BM_Spectrum(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<float> block = Block(n);
+    std::vector<float> values(n);
+    CFFTCalc fft;
+    for (auto _ : state) {
+        std::memcpy(values.data(), block.data(), sizeof(float) * n);
+        fft.Spectrum(values.data(), n, FFTWindowHanning, FFTZeroNone, 1);
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_SpectrumFFTW(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<float> block = Block(n);
+    std::vector<float> window(n, 1.0f), values(n / 2);
+    CFFTCalc().ApplyWindow(window.data(), n, FFTWindowHanning);
+    float* in = fftwf_alloc_real(n);
+    fftwf_complex* out = fftwf_alloc_complex(n / 2 + 1);
+    fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
+    const double scale = 2.0 / n;
+    for (auto _ : state) {
+        for (int i = 0; i < n; i++)
+            in[i] = block[i] * window[i];
+        fftwf_execute(plan);
+        for (int i = 0; i < n / 2; i++) {
+            const double re = out[i][0], im = out[i][1];
+            values[i] = static_cast<float>(std::sqrt(re * re + im * im) * scale);
+        }
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    fftwf_destroy_plan(plan);
+    fftwf_free(in);
+    fftwf_free(out);
+}
+
+void BM_WaveletForwardInverse(benchmark::State& state)
+{
+    static CWaveletFilterBank bank;
+    const int n = static_cast<int>(state.range(0));
+    const int wavelet = static_cast<int>(state.range(1));
+    const std::vector<float> block = Block(n);
+    std::vector<float> coef(n), back(n);
+    for (auto _ : state) {
+        bank.Transform(block.data(), n, 1, wavelet, coef.data());
+        bank.Transform(coef.data(), n, 0, wavelet, back.data());
+        benchmark::DoNotOptimize(back.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetLabel(WaveletNames[wavelet]);
+}
+
+const int SpectrumSizes[] = {4096, 32768, 2097152};
+
+BENCHMARK(BM_Spectrum)->Arg(4096)->Arg(32768)->Arg(2097152)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpectrumFFTW)->Arg(4096)->Arg(32768)->Arg(2097152)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WaveletForwardInverse)
+    ->ArgsProduct({{16384, 2097152}, {11, 5, 14, 10, 0}})
+    ->Unit(benchmark::kMicrosecond);
+
+// Keeps the time per iteration of every run, so that the ratios can be printed at the end.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+int MillisecondClock()
+{
+    using namespace std::chrono;
+    const long long ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return static_cast<int>(ms % 10000000);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nSpectrum (Hanning window, transform, magnitudes), ours / FFTW:\n");
+    for (int n : SpectrumSizes) {
+        const std::string arg = "/" + std::to_string(n);
+        const auto ours = reporter.seconds.find("BM_Spectrum" + arg);
+        const auto fftw = reporter.seconds.find("BM_SpectrumFFTW" + arg);
+        if (ours != reporter.seconds.end() && fftw != reporter.seconds.end())
+            std::printf("  %8d points: %8.1f us / %8.1f us = %.2f\n", n, ours->second * 1e6, fftw->second * 1e6,
+                        ours->second / fftw->second);
+    }
+    std::printf("Wavelet forward + inverse, samples per second:\n");
+    for (const auto& [name, seconds] : reporter.seconds) {
+        int n = 0, wavelet = 0;
+        if (std::sscanf(name.c_str(), "BM_WaveletForwardInverse/%d/%d", &n, &wavelet) == 2)
+            std::printf("  %8d samples, %-15s %8.1f M\n", n, WaveletNames[wavelet], n / seconds / 1e6);
+    }
+    std::printf("MeasureSpeed: %d spectra of 32768 points in one second\n", CFFTCalc().MeasureSpeed(MillisecondClock));
+    return 0;
+}
