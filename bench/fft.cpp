@@ -2,6 +2,7 @@
 // window and magnitudes), the wavelet transform's throughput and the start-up speed count.
 //   build/bench/bench_fft
 #include <benchmark/benchmark.h>
+#include <emmintrin.h>
 #include <fftw3.h>
 
 #include <chrono>
@@ -51,14 +52,29 @@ void BM_SpectrumFFTW(benchmark::State& state)
     float* in = fftwf_alloc_real(n);
     fftwf_complex* out = fftwf_alloc_complex(n / 2 + 1);
     fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
-    const double scale = 2.0 / n;
+    const bool transformOnly = state.range(1) != 0;
+    const __m128d scale = _mm_set1_pd(2.0 / n);
+    for (int i = 0; i < n; i++)
+        in[i] = block[i] * window[i];
     for (auto _ : state) {
-        for (int i = 0; i < n; i++)
-            in[i] = block[i] * window[i];
+        if (transformOnly) {
+            fftwf_execute(plan);
+            benchmark::DoNotOptimize(out);
+            benchmark::ClobberMemory();
+            continue;
+        }
+        // The window and the double-precision magnitudes on SSE2 vectors, as CFFTCalc computes them.
+        for (int i = 0; i < n; i += 4)
+            _mm_storeu_ps(in + i, _mm_mul_ps(_mm_loadu_ps(&block[i]), _mm_loadu_ps(&window[i])));
         fftwf_execute(plan);
-        for (int i = 0; i < n / 2; i++) {
-            const double re = out[i][0], im = out[i][1];
-            values[i] = static_cast<float>(std::sqrt(re * re + im * im) * scale);
+        const float* c = &out[0][0];
+        for (int i = 0; i < n / 2; i += 2) {
+            const __m128 pair = _mm_loadu_ps(c + 2 * i);                  // re0 im0 re1 im1
+            const __m128d z = _mm_cvtps_pd(pair), y = _mm_cvtps_pd(_mm_movehl_ps(pair, pair));
+            const __m128d zz = _mm_mul_pd(z, z), yy = _mm_mul_pd(y, y);
+            const __m128d sum = _mm_add_pd(_mm_unpacklo_pd(zz, yy), _mm_unpackhi_pd(zz, yy));
+            const __m128 mag = _mm_cvtpd_ps(_mm_mul_pd(_mm_sqrt_pd(sum), scale));
+            _mm_storel_pi(reinterpret_cast<__m64*>(&values[i]), mag);
         }
         benchmark::DoNotOptimize(values.data());
         benchmark::ClobberMemory();
@@ -88,7 +104,7 @@ void BM_WaveletForwardInverse(benchmark::State& state)
 const int SpectrumSizes[] = {4096, 32768, 2097152};
 
 BENCHMARK(BM_Spectrum)->Arg(4096)->Arg(32768)->Arg(2097152)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SpectrumFFTW)->Arg(4096)->Arg(32768)->Arg(2097152)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpectrumFFTW)->ArgsProduct({{4096, 32768, 2097152}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WaveletForwardInverse)
     ->ArgsProduct({{16384, 2097152}, {11, 5, 14, 10, 0}})
     ->Unit(benchmark::kMicrosecond);
@@ -128,10 +144,11 @@ int main(int argc, char** argv)
     for (int n : SpectrumSizes) {
         const std::string arg = "/" + std::to_string(n);
         const auto ours = reporter.seconds.find("BM_Spectrum" + arg);
-        const auto fftw = reporter.seconds.find("BM_SpectrumFFTW" + arg);
-        if (ours != reporter.seconds.end() && fftw != reporter.seconds.end())
-            std::printf("  %8d points: %8.1f us / %8.1f us = %.2f\n", n, ours->second * 1e6, fftw->second * 1e6,
-                        ours->second / fftw->second);
+        const auto fftw = reporter.seconds.find("BM_SpectrumFFTW" + arg + "/0");
+        const auto bare = reporter.seconds.find("BM_SpectrumFFTW" + arg + "/1");
+        if (ours != reporter.seconds.end() && fftw != reporter.seconds.end() && bare != reporter.seconds.end())
+            std::printf("  %8d points: %9.1f us / %9.1f us = %.2f   (FFTW's transform alone %.1f us)\n", n,
+                        ours->second * 1e6, fftw->second * 1e6, ours->second / fftw->second, bare->second * 1e6);
     }
     std::printf("Wavelet forward + inverse, samples per second:\n");
     for (const auto& [name, seconds] : reporter.seconds) {

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The angle constant of every window and twiddle: the results are kept as they were first defined,
@@ -13,6 +17,159 @@ constexpr double TwoPi = 6.283184;
 constexpr int ClockWrap = 10000000;
 
 constexpr int SpeedTestPoints = 32768;
+
+// Complex lengths below this are summed directly; from it on the radix-4 steps run on vectors.
+constexpr int SmallComplexSize = 16;
+
+// Four floats, on SSE2 (every x86-64) or lane by lane elsewhere.
+#if defined(__SSE2__)
+struct F4 {
+    __m128 v;
+};
+inline F4 Load(const float* p) { return {_mm_loadu_ps(p)}; }
+inline void Store(float* p, F4 a) { _mm_storeu_ps(p, a.v); }
+inline F4 Splat(float x) { return {_mm_set1_ps(x)}; }
+inline F4 operator+(F4 a, F4 b) { return {_mm_add_ps(a.v, b.v)}; }
+inline F4 operator-(F4 a, F4 b) { return {_mm_sub_ps(a.v, b.v)}; }
+inline F4 operator*(F4 a, F4 b) { return {_mm_mul_ps(a.v, b.v)}; }
+inline F4 Reverse(F4 a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(0, 1, 2, 3))}; }
+inline void Transpose(F4& a, F4& b, F4& c, F4& d) { _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v); }
+// (a0 a1 a2 a3) (b0 b1 b2 b3) -> (a0 a2 b0 b2) (a1 a3 b1 b3)
+inline void Deinterleave(F4 a, F4 b, F4& even, F4& odd)
+{
+    even.v = _mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0));
+    odd.v = _mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1));
+}
+// sqrt(re^2 + im^2) x scale in double precision, rounded to single.
+inline F4 Magnitude(F4 re, F4 im, double scale)
+{
+    const __m128d s = _mm_set1_pd(scale);
+    const __m128d r0 = _mm_cvtps_pd(re.v), r1 = _mm_cvtps_pd(_mm_movehl_ps(re.v, re.v));
+    const __m128d i0 = _mm_cvtps_pd(im.v), i1 = _mm_cvtps_pd(_mm_movehl_ps(im.v, im.v));
+    const __m128d m0 = _mm_mul_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(r0, r0), _mm_mul_pd(i0, i0))), s);
+    const __m128d m1 = _mm_mul_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(r1, r1), _mm_mul_pd(i1, i1))), s);
+    return {_mm_movelh_ps(_mm_cvtpd_ps(m0), _mm_cvtpd_ps(m1))};
+}
+#else
+struct F4 {
+    float v[4];
+};
+inline F4 Load(const float* p) { F4 a; std::memcpy(a.v, p, sizeof a.v); return a; }
+inline void Store(float* p, F4 a) { std::memcpy(p, a.v, sizeof a.v); }
+inline F4 Splat(float x) { return {{x, x, x, x}}; }
+inline F4 operator+(F4 a, F4 b) { for (int i = 0; i < 4; i++) a.v[i] += b.v[i]; return a; }
+inline F4 operator-(F4 a, F4 b) { for (int i = 0; i < 4; i++) a.v[i] -= b.v[i]; return a; }
+inline F4 operator*(F4 a, F4 b) { for (int i = 0; i < 4; i++) a.v[i] *= b.v[i]; return a; }
+inline F4 Reverse(F4 a) { return {{a.v[3], a.v[2], a.v[1], a.v[0]}}; }
+inline void Transpose(F4& a, F4& b, F4& c, F4& d)
+{
+    const F4 r[4] = {a, b, c, d};
+    F4* out[4] = {&a, &b, &c, &d};
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+            out[i]->v[j] = r[j].v[i];
+}
+inline void Deinterleave(F4 a, F4 b, F4& even, F4& odd)
+{
+    even = {{a.v[0], a.v[2], b.v[0], b.v[2]}};
+    odd = {{a.v[1], a.v[3], b.v[1], b.v[3]}};
+}
+inline F4 Magnitude(F4 re, F4 im, double scale)
+{
+    F4 m;
+    for (int i = 0; i < 4; i++)
+        m.v[i] = static_cast<float>(std::sqrt(static_cast<double>(re.v[i]) * re.v[i] +
+                                              static_cast<double>(im.v[i]) * im.v[i]) * scale);
+    return m;
+}
+#endif
+
+// One radix-4 step of the decimation in frequency: y_r = w_r x sum over k of x_k (-i)^(rk), with the
+// forward twiddles w_r = c_r - i s_r.
+struct Twiddle4 {
+    F4 c1, s1, c2, s2, c3, s3;
+};
+inline void Radix4(const F4 (&xr)[4], const F4 (&xi)[4], const Twiddle4& w, F4 (&yr)[4], F4 (&yi)[4])
+{
+    const F4 apcr = xr[0] + xr[2], apci = xi[0] + xi[2];
+    const F4 amcr = xr[0] - xr[2], amci = xi[0] - xi[2];
+    const F4 bpdr = xr[1] + xr[3], bpdi = xi[1] + xi[3];
+    const F4 bmdr = xr[1] - xr[3], bmdi = xi[1] - xi[3];
+    yr[0] = apcr + bpdr;
+    yi[0] = apci + bpdi;
+    const F4 t1r = amcr + bmdi, t1i = amci - bmdr;
+    const F4 t2r = apcr - bpdr, t2i = apci - bpdi;
+    const F4 t3r = amcr - bmdi, t3i = amci + bmdr;
+    yr[1] = t1r * w.c1 + t1i * w.s1;
+    yi[1] = t1i * w.c1 - t1r * w.s1;
+    yr[2] = t2r * w.c2 + t2i * w.s2;
+    yi[2] = t2i * w.c2 - t2r * w.s2;
+    yr[3] = t3r * w.c3 + t3i * w.s3;
+    yi[3] = t3i * w.c3 - t3r * w.s3;
+}
+
+// The first step (stride 1) runs its vectors across the groups and transposes them on the way out.
+void FirstRadix4Step(const float* xr, const float* xi, float* yr, float* yi, int size, const float* table)
+{
+    const int quarter = size / 4;
+    for (int p = 0; p < quarter; p += 4) {
+        F4 ar[4], ai[4], br[4], bi[4];
+        for (int k = 0; k < 4; k++) {
+            ar[k] = Load(xr + p + k * quarter);
+            ai[k] = Load(xi + p + k * quarter);
+        }
+        const Twiddle4 w = {Load(table + p), Load(table + quarter + p), Load(table + 2 * quarter + p),
+                            Load(table + 3 * quarter + p), Load(table + 4 * quarter + p),
+                            Load(table + 5 * quarter + p)};
+        Radix4(ar, ai, w, br, bi);
+        Transpose(br[0], br[1], br[2], br[3]);
+        Transpose(bi[0], bi[1], bi[2], bi[3]);
+        for (int k = 0; k < 4; k++) {
+            Store(yr + 4 * (p + k), br[k]);
+            Store(yi + 4 * (p + k), bi[k]);
+        }
+    }
+}
+
+// A later step of stride s (a power of 4 from 4 on): one twiddle per group, vectors along the stride.
+void Radix4Step(const float* xr, const float* xi, float* yr, float* yi, int size, int s, const float* table)
+{
+    const int quarter = size / 4;
+    const int groups = size / (4 * s);
+    for (int p = 0; p < groups; p++) {
+        const int t = p * s;
+        const Twiddle4 w = {Splat(table[t]), Splat(table[quarter + t]), Splat(table[2 * quarter + t]),
+                            Splat(table[3 * quarter + t]), Splat(table[4 * quarter + t]),
+                            Splat(table[5 * quarter + t])};
+        const int in = s * p;
+        const int out = 4 * s * p;
+        for (int q = 0; q < s; q += 4) {
+            F4 ar[4], ai[4], br[4], bi[4];
+            for (int k = 0; k < 4; k++) {
+                ar[k] = Load(xr + in + k * quarter + q);
+                ai[k] = Load(xi + in + k * quarter + q);
+            }
+            Radix4(ar, ai, w, br, bi);
+            for (int k = 0; k < 4; k++) {
+                Store(yr + out + k * s + q, br[k]);
+                Store(yi + out + k * s + q, bi[k]);
+            }
+        }
+    }
+}
+
+// The closing radix-2 step of an odd power of two.
+void LastRadix2Step(const float* xr, const float* xi, float* yr, float* yi, int size)
+{
+    const int half = size / 2;
+    for (int q = 0; q < half; q += 4) {
+        const F4 ar = Load(xr + q), ai = Load(xi + q), br = Load(xr + half + q), bi = Load(xi + half + q);
+        Store(yr + q, ar + br);
+        Store(yi + q, ai + bi);
+        Store(yr + half + q, ar - br);
+        Store(yi + half + q, ai - bi);
+    }
+}
 
 }  // namespace
 
@@ -105,14 +262,66 @@ void CFFTCalc::MakeTwiddles(int n)
 {
     if (n == TableSize)
         return;
+    const int size = n / 2;   // the complex length
     const double step = n == 0 ? 1.0 : TwoPi / n;
-    CosTable.resize(n / 2);
-    SinTable.resize(n / 2);
-    for (int k = 0; k < n / 2; k++) {
+    CosTable.resize(size);
+    SinTable.resize(size);
+    for (int k = 0; k < size; k++) {
         CosTable[k] = static_cast<float>(std::cos(k * step));
         SinTable[k] = static_cast<float>(std::sin(step * k));
     }
+    const double complexStep = TwoPi / size;
+    if (size >= SmallComplexSize) {
+        const int quarter = size / 4;
+        StageTable.resize(6 * quarter);
+        for (int r = 1; r <= 3; r++) {
+            for (int p = 0; p < quarter; p++) {
+                StageTable[(2 * r - 2) * quarter + p] = static_cast<float>(std::cos(r * p * complexStep));
+                StageTable[(2 * r - 1) * quarter + p] = static_cast<float>(std::sin(r * p * complexStep));
+            }
+        }
+    } else {
+        StageTable.resize(2 * size);
+        for (int k = 0; k < size; k++) {
+            StageTable[2 * k] = static_cast<float>(std::cos(k * complexStep));
+            StageTable[2 * k + 1] = static_cast<float>(std::sin(k * complexStep));
+        }
+    }
+    WorkA.resize(2 * size);
+    WorkB.resize(2 * size);
     TableSize = n;
+}
+
+float* CFFTCalc::RunTransform(const float* re, const float* im)
+{
+    const int size = ComplexSize();
+    float* out = WorkB.data();
+    if (size < SmallComplexSize) {
+        for (int k = 0; k < size; k++) {
+            float sr = 0.0f, si = 0.0f;
+            for (int j = 0; j < size; j++) {
+                const int r = (j * k) % size;
+                const float c = StageTable[2 * r], s = StageTable[2 * r + 1];
+                sr += re[j] * c + im[j] * s;
+                si += im[j] * c - re[j] * s;
+            }
+            out[k] = sr;
+            out[size + k] = si;
+        }
+        return out;
+    }
+    FirstRadix4Step(re, im, out, out + size, size, StageTable.data());
+    float* other = WorkA.data();
+    int s = 4;
+    for (; 4 * s <= size; s *= 4) {
+        Radix4Step(out, out + size, other, other + size, size, s, StageTable.data());
+        std::swap(out, other);
+    }
+    if (s < size) {
+        LastRadix2Step(out, out + size, other, other + size, size);
+        std::swap(out, other);
+    }
+    return out;
 }
 
 void CFFTCalc::Transform(float* re, float* im, int log2n, int forward)
@@ -120,47 +329,21 @@ void CFFTCalc::Transform(float* re, float* im, int log2n, int forward)
     if (log2n < 1 || log2n > Log2(MaxPoints))
         return;
     const int n = Pow2(log2n);
-    MakeTwiddles(n);
-    const float sign = forward ? -1.0f : 1.0f;
-    for (int h = n / 2; h >= 1; h /= 2) {
-        int d = 0;
-        for (int g = 0; g < n; g += 2 * h) {
-            const float c = CosTable[d];
-            const float s = sign * SinTable[d];
-            for (int i = g; i < g + h; i++) {
-                const float tr = re[i + h] * c - im[i + h] * s;
-                const float ti = re[i + h] * s + im[i + h] * c;
-                re[i + h] = re[i] - tr;
-                im[i + h] = im[i] - ti;
-                re[i] = re[i] + tr;
-                im[i] = im[i] + ti;
-            }
-            int l = n / 4;
-            while (l > 0 && l <= d) {
-                d -= l;
-                l /= 2;
-            }
-            d += l;
-        }
-    }
-    for (int i = 0, j = 0; i < n - 1; i++) {
-        if (i < j) {
-            std::swap(re[i], re[j]);
-            std::swap(im[i], im[j]);
-        }
-        int k = n / 2;
-        while (k <= j) {
-            j -= k;
-            k /= 2;
-        }
-        j += k;
-    }
+    MakeTwiddles(2 * n);
+    // The inverse is the forward transform with real and imaginary parts exchanged on the way in
+    // and out.
+    const float* out = forward ? RunTransform(re, im) : RunTransform(im, re);
+    const float* outRe = forward ? out : out + n;
+    const float* outIm = forward ? out + n : out;
     if (forward) {
-        const float scale = static_cast<float>(n / 2);
+        const float scale = 2.0f / static_cast<float>(n);
         for (int i = 0; i < n; i++) {
-            re[i] /= scale;
-            im[i] /= scale;
+            re[i] = outRe[i] * scale;
+            im[i] = outIm[i] * scale;
         }
+    } else {
+        std::memcpy(re, outRe, sizeof(float) * n);
+        std::memcpy(im, outIm, sizeof(float) * n);
     }
 }
 
@@ -168,19 +351,76 @@ int CFFTCalc::Spectrum(float* values, int n, int window, int zeroMode, int forwa
 {
     if (n < 2 || n > MaxPoints || n != Pow2(Log2(n)))
         return 0;
-    ApplyWindow(values, n, window);
-    const int m = ZeroPad(values, n, zeroMode);
-    WorkRe.resize(m);
-    WorkIm.resize(m);
-    std::memcpy(WorkRe.data(), values, sizeof(float) * m);
-    std::memset(WorkIm.data(), 0, sizeof(float) * m);
-    Transform(WorkRe.data(), WorkIm.data(), Log2(m), forward);
-    for (int i = 0; i < m / 2; i++) {
-        const double r = WorkRe[i];
-        const double q = WorkIm[i];
-        values[i] = static_cast<float>(std::sqrt(r * r + q * q));
+    const bool windowed = window >= FFTWindowHanning && window <= FFTWindowTriangle;
+    if (windowed)
+        MakeWindow(n, window);
+    const int m = PaddedLength(n, zeroMode);
+    const int size = m / 2;
+    MakeTwiddles(m);
+
+    // The even samples of the padded, windowed block are the real parts of a complex block of half
+    // the length, the odd ones its imaginary parts.
+    float* re = WorkA.data();
+    float* im = re + size;
+    const int offset = (m - n) / 2;
+    const float* w = WindowTable.data();
+    if (offset % 2 || n < 8) {
+        float padded[32] = {};
+        for (int i = 0; i < n; i++)
+            padded[offset + i] = windowed ? values[i] * w[i] : values[i];
+        for (int j = 0; j < size; j++) {
+            re[j] = padded[2 * j];
+            im[j] = padded[2 * j + 1];
+        }
+    } else {
+        const int base = offset / 2;
+        std::memset(re, 0, sizeof(float) * base);
+        std::memset(im, 0, sizeof(float) * base);
+        std::memset(re + base + n / 2, 0, sizeof(float) * (size - base - n / 2));
+        std::memset(im + base + n / 2, 0, sizeof(float) * (size - base - n / 2));
+        float* r = re + base;
+        float* q = im + base;
+        for (int i = 0; i < n; i += 8) {
+            F4 lo = Load(values + i), hi = Load(values + i + 4);
+            if (windowed) {
+                lo = lo * Load(w + i);
+                hi = hi * Load(w + i + 4);
+            }
+            F4 even, odd;
+            Deinterleave(lo, hi, even, odd);
+            Store(r + i / 2, even);
+            Store(q + i / 2, odd);
+        }
     }
-    return m / 2;
+
+    const float* z = RunTransform(re, im);
+    const float* zr = z;
+    const float* zi = z + size;
+    // Bin k from the transform Z of the complex block: 2X[k] = Z[k] + conj Z[-k]
+    // - i W^k (Z[k] - conj Z[-k]), W^k = cos - i sin of 6.283184 k / m. Forward spectra are scaled by 2/m.
+    const double scale = forward ? 1.0 / m : 0.5;
+    const float* wc = CosTable.data();
+    const float* ws = SinTable.data();
+    const int scalarBins = size < 8 ? size : 4;
+    for (int k = 0; k < scalarBins; k++) {
+        const int c = (size - k) % size;
+        const float ar = zr[k], ai = zi[k], cr = zr[c], ci = zi[c];
+        const float oddR = ai + ci, oddI = cr - ar;
+        const float xr = (ar + cr) + (wc[k] * oddR + ws[k] * oddI);
+        const float xi = (ai - ci) + (wc[k] * oddI - ws[k] * oddR);
+        values[k] = static_cast<float>(
+            std::sqrt(static_cast<double>(xr) * xr + static_cast<double>(xi) * xi) * scale);
+    }
+    for (int k = scalarBins; k < size; k += 4) {
+        const F4 ar = Load(zr + k), ai = Load(zi + k);
+        const F4 cr = Reverse(Load(zr + size - k - 3)), ci = Reverse(Load(zi + size - k - 3));
+        const F4 c = Load(wc + k), s = Load(ws + k);
+        const F4 oddR = ai + ci, oddI = cr - ar;
+        const F4 xr = (ar + cr) + (c * oddR + s * oddI);
+        const F4 xi = (ai - ci) + (c * oddI - s * oddR);
+        Store(values + k, Magnitude(xr, xi, scale));
+    }
+    return size;
 }
 
 int CFFTCalc::MeasureSpeed(const std::function<int()>& clock)

@@ -53,18 +53,27 @@ public:
     // clock is a millisecond clock that starts again from 0 every 10,000,000 ms.
     int MeasureSpeed(const std::function<int()>& clock);
 
-    // The complex transform length the kept tables serve (0 before the first transform).
+    // The spectrum length whose tables are kept (0 before the first transform); a complex Transform of
+    // n points keeps those of 2n.
     int GetTableSize() const { return TableSize; }
 
 private:
     void MakeTwiddles(int n);
     void MakeWindow(int n, int window);
+    // Forward, unscaled complex FFT of the kept tables' TableSize / 2 points from (re, im); returns the
+    // work array holding the real parts, the imaginary parts follow it at ComplexSize().
+    float* RunTransform(const float* re, const float* im);
+    int ComplexSize() const { return TableSize / 2; }
 
     int TableSize;
-    std::vector<float> SinTable;   // sin(6.283184 k / TableSize), k < TableSize / 2; forward negates it
+    // cos and sin of 6.283184 k / TableSize for k < TableSize / 2: the twiddles that turn the complex
+    // transform of the even and odd samples into the spectrum.
     std::vector<float> CosTable;
-    std::vector<float> WorkRe;
-    std::vector<float> WorkIm;
+    std::vector<float> SinTable;
+    // Per radix-4 step p < TableSize / 8: cos and sin of p, 2p and 3p times 6.283184 / (TableSize / 2).
+    std::vector<float> StageTable;
+    std::vector<float> WorkA;
+    std::vector<float> WorkB;
     int WindowSize;
     int WindowType;
     std::vector<float> WindowTable;
