@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include "platform/ui/FileDialog.h"
 #include "sound/Common.h"
 #include "sound/DiskSpace.h"
 #include "sound/DrawLine.h"
+#include "sound/FileDialog.h"
 #include "sound/Paths.h"
 #include "sound/Timing.h"
 #include "support/TempDir.h"
@@ -117,4 +119,37 @@ TEST(SmallRoutines, DrawLineDrawsFromTheFirstPointAndLeavesOutTheLast)
     for (int x = 0; x < 8; ++x)
         EXPECT_EQ(dc.GetPixel(x, 2), x >= 1 && x < 6 ? 0u : 0xFFFFFFu) << x;
     EXPECT_EQ(dc.GetCurrentPosition().x, 6);
+}
+
+TEST(FileDialog, StartsFromThePathAndReplacesItOnlyWhenConfirmed)
+{
+    std::vector<platform::FileDialogRequest> asked;
+    std::optional<std::string> answer = "/home/u/new.wav";
+    auto previous = platform::SetFileDialogPresenter([&](const platform::FileDialogRequest& r) {
+        asked.push_back(r);
+        return answer;
+    });
+    std::string path = "/home/u/rec/take.wav";
+    EXPECT_EQ(ShowFileDialog(path, "WAVﾌｧｲﾙ(*.wav)", "*.wav", 1), 1);
+    EXPECT_EQ(path, "/home/u/new.wav");
+    answer.reset();
+    EXPECT_EQ(ShowFileDialog(path, "CSVﾌｧｲﾙ(*.csv)", "*.csv", 0), 0);
+    EXPECT_EQ(path, "/home/u/new.wav");
+    platform::SetFileDialogPresenter(previous);
+
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[0].open);
+    EXPECT_EQ(asked[0].title, "開く");
+    EXPECT_EQ(asked[0].folder, "/home/u/rec");
+    EXPECT_EQ(asked[0].fileName, "take.wav");
+    EXPECT_EQ(asked[0].typeText, "WAVﾌｧｲﾙ(*.wav)");
+    EXPECT_EQ(asked[0].pattern, "*.wav");
+    EXPECT_EQ(asked[0].allText, "すべてのファイル (*.*)");
+    EXPECT_EQ(asked[0].defaultExtension, "wav");
+    EXPECT_FALSE(asked[1].open);
+    EXPECT_EQ(asked[1].title, "名前を付けて保存");
+    EXPECT_EQ(asked[1].defaultExtension, "csv");
+
+    // Headless and without a presenter the dialog counts as cancelled.
+    EXPECT_EQ(ShowFileDialog(path, "WAVﾌｧｲﾙ(*.wav)", "*.wav", 1), 0);
 }

@@ -1,0 +1,29 @@
+#pragma once
+// The single-file open and save dialog. Like the message box, the presenter is replaceable so
+// tests can see what would be asked and script the choice; without a presenter a wx file dialog
+// is shown when a wx application runs, else the dialog counts as cancelled.
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct FileDialogRequest {
+    bool open = true;                 // false: a save dialog, which asks before overwriting
+    std::string title;
+    std::string folder;               // where the dialog starts
+    std::string fileName;             // the name it proposes
+    std::string typeText, pattern;    // the first filter, e.g. "WAVﾌｧｲﾙ(*.wav)" and "*.wav"
+    std::string allText;              // the second filter, for every file
+    std::string defaultExtension;     // added to a typed name without one, e.g. "wav"
+};
+
+using FileDialogPresenter = std::function<std::optional<std::string>(const FileDialogRequest&)>;
+
+// The chosen path, or nothing when the user cancelled.
+std::optional<std::string> ShowFileDialog(const FileDialogRequest& request);
+
+// Replaces the presenter; an empty function restores the default one. Returns the previous one.
+FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter presenter);
+
+} // namespace platform
