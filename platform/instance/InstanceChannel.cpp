@@ -138,7 +138,10 @@ void InstanceChannel::Listen()
                     break;
                 got += static_cast<size_t>(n);
             }
-            request = got == sizeof kCloseRequest - 1 && std::memcmp(buf, kCloseRequest, got) == 0;
+            // The request is the whole message: the peer closes right after it.
+            char extra;
+            request = got == sizeof kCloseRequest - 1 && std::memcmp(buf, kCloseRequest, got) == 0 &&
+                      recv(fd, &extra, 1, 0) == 0;
         }
         close(fd);
         if (request && m_onCloseRequest)
