@@ -1,0 +1,115 @@
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "MixerGui.h"
+#include "platform/os/SystemVersion.h"
+#include "support/MessageCapture.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The built program, run with a runtime folder of the test's own.
+class Program {
+public:
+    Program(const std::string& runtime, const std::vector<std::string>& args = {})
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0)
+                env.push_back(*e);
+        env.push_back("XDG_RUNTIME_DIR=" + runtime);
+        std::vector<std::string> argv = {PEXAMON_BINARY_DIR "/Kestralume"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> a, e;
+        for (auto& s : argv)
+            a.push_back(s.data());
+        a.push_back(nullptr);
+        for (auto& s : env)
+            e.push_back(s.data());
+        e.push_back(nullptr);
+        if (posix_spawn(&m_pid, a[0], nullptr, nullptr, a.data(), e.data()) != 0)
+            m_pid = -1;
+    }
+    ~Program()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    // The exit status when the program ended within ms, else -1.
+    int WaitForEnd(int ms)
+    {
+        auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        while (m_pid > 0 && Clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+    bool Running() { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+bool WaitForFile(const std::string& path, int ms)
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < deadline) {
+        if (access(path.c_str(), F_OK) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(KestralumeProgram, ASecondInstanceMakesTheFirstEndWithinTwoSeconds)
+{
+    testsupport::TempDir runtime;
+    std::string socket = runtime.File(std::string(CKestralumeApp::kInstanceName) + ".socket");
+    Program first(runtime.Path());
+    ASSERT_TRUE(WaitForFile(socket, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));   // its dialog is up
+    ASSERT_TRUE(first.Running());
+    struct stat before;
+    ASSERT_EQ(stat(socket.c_str(), &before), 0);
+
+    Program second(runtime.Path(), {"-r"});
+    EXPECT_EQ(first.WaitForEnd(2000), 0);
+    EXPECT_TRUE(second.Running());
+    struct stat after;
+    ASSERT_EQ(stat(socket.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);   // the second one holds the name now
+}
+
+TEST(KestralumeProgram, RefusesToRunOnSystemsBeforeVersionSix)
+{
+    testsupport::MessageCapture messages;
+    platform::os::SystemVersion old;
+    old.reportedMajor = old.runningMajor = 5;
+    old.reportedMinor = old.runningMinor = 1;
+    platform::os::SetSystemVersion(old);
+    CKestralumeApp& app = mixertest::App();
+    EXPECT_FALSE(app.InitInstance());
+    platform::os::ResetSystemVersion();
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{"This program can't run on Windows XP. This program can run on OS after Windows VISTA."}));
+    EXPECT_EQ(app.m_instanceChannel, nullptr);
+}
