@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "display/Float4.h"
 
 namespace {
+
+using namespace float4;
 
 // The angle constant of every window and twiddle: the results are kept as they were first defined,
 // so it is not 2 pi to full precision.
@@ -21,85 +21,22 @@ constexpr int SpeedTestPoints = 32768;
 // Complex lengths below this are summed directly; from it on the radix-4 steps run on vectors.
 constexpr int SmallComplexSize = 16;
 
-// Four floats, on SSE2 (every x86-64) or lane by lane elsewhere.
-#if defined(__SSE2__)
-struct F4 {
-    __m128 v;
-};
-inline F4 Load(const float* p) { return {_mm_loadu_ps(p)}; }
-inline void Store(float* p, F4 a) { _mm_storeu_ps(p, a.v); }
-inline F4 Splat(float x) { return {_mm_set1_ps(x)}; }
-inline F4 operator+(F4 a, F4 b) { return {_mm_add_ps(a.v, b.v)}; }
-inline F4 operator-(F4 a, F4 b) { return {_mm_sub_ps(a.v, b.v)}; }
-inline F4 operator*(F4 a, F4 b) { return {_mm_mul_ps(a.v, b.v)}; }
-inline F4 Reverse(F4 a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(0, 1, 2, 3))}; }
-inline void Transpose(F4& a, F4& b, F4& c, F4& d) { _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v); }
-// (a0 a1 a2 a3) (b0 b1 b2 b3) -> (a0 a2 b0 b2) (a1 a3 b1 b3)
-inline void Deinterleave(F4 a, F4 b, F4& even, F4& odd)
-{
-    even.v = _mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0));
-    odd.v = _mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1));
-}
-// sqrt(re^2 + im^2) x scale in double precision, rounded to single.
-inline F4 Magnitude(F4 re, F4 im, double scale)
-{
-    const __m128d s = _mm_set1_pd(scale);
-    const __m128d r0 = _mm_cvtps_pd(re.v), r1 = _mm_cvtps_pd(_mm_movehl_ps(re.v, re.v));
-    const __m128d i0 = _mm_cvtps_pd(im.v), i1 = _mm_cvtps_pd(_mm_movehl_ps(im.v, im.v));
-    const __m128d m0 = _mm_mul_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(r0, r0), _mm_mul_pd(i0, i0))), s);
-    const __m128d m1 = _mm_mul_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(r1, r1), _mm_mul_pd(i1, i1))), s);
-    return {_mm_movelh_ps(_mm_cvtpd_ps(m0), _mm_cvtpd_ps(m1))};
-}
-#else
-struct F4 {
-    float v[4];
-};
-inline F4 Load(const float* p) { F4 a; std::memcpy(a.v, p, sizeof a.v); return a; }
-inline void Store(float* p, F4 a) { std::memcpy(p, a.v, sizeof a.v); }
-inline F4 Splat(float x) { return {{x, x, x, x}}; }
-inline F4 operator+(F4 a, F4 b) { for (int i = 0; i < 4; i++) a.v[i] += b.v[i]; return a; }
-inline F4 operator-(F4 a, F4 b) { for (int i = 0; i < 4; i++) a.v[i] -= b.v[i]; return a; }
-inline F4 operator*(F4 a, F4 b) { for (int i = 0; i < 4; i++) a.v[i] *= b.v[i]; return a; }
-inline F4 Reverse(F4 a) { return {{a.v[3], a.v[2], a.v[1], a.v[0]}}; }
-inline void Transpose(F4& a, F4& b, F4& c, F4& d)
-{
-    const F4 r[4] = {a, b, c, d};
-    F4* out[4] = {&a, &b, &c, &d};
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++)
-            out[i]->v[j] = r[j].v[i];
-}
-inline void Deinterleave(F4 a, F4 b, F4& even, F4& odd)
-{
-    even = {{a.v[0], a.v[2], b.v[0], b.v[2]}};
-    odd = {{a.v[1], a.v[3], b.v[1], b.v[3]}};
-}
-inline F4 Magnitude(F4 re, F4 im, double scale)
-{
-    F4 m;
-    for (int i = 0; i < 4; i++)
-        m.v[i] = static_cast<float>(std::sqrt(static_cast<double>(re.v[i]) * re.v[i] +
-                                              static_cast<double>(im.v[i]) * im.v[i]) * scale);
-    return m;
-}
-#endif
-
 // One radix-4 step of the decimation in frequency: y_r = w_r x sum over k of x_k (-i)^(rk), with the
 // forward twiddles w_r = c_r - i s_r.
 struct Twiddle4 {
-    F4 c1, s1, c2, s2, c3, s3;
+    Float4 c1, s1, c2, s2, c3, s3;
 };
-inline void Radix4(const F4 (&xr)[4], const F4 (&xi)[4], const Twiddle4& w, F4 (&yr)[4], F4 (&yi)[4])
+inline void Radix4(const Float4 (&xr)[4], const Float4 (&xi)[4], const Twiddle4& w, Float4 (&yr)[4], Float4 (&yi)[4])
 {
-    const F4 apcr = xr[0] + xr[2], apci = xi[0] + xi[2];
-    const F4 amcr = xr[0] - xr[2], amci = xi[0] - xi[2];
-    const F4 bpdr = xr[1] + xr[3], bpdi = xi[1] + xi[3];
-    const F4 bmdr = xr[1] - xr[3], bmdi = xi[1] - xi[3];
+    const Float4 apcr = xr[0] + xr[2], apci = xi[0] + xi[2];
+    const Float4 amcr = xr[0] - xr[2], amci = xi[0] - xi[2];
+    const Float4 bpdr = xr[1] + xr[3], bpdi = xi[1] + xi[3];
+    const Float4 bmdr = xr[1] - xr[3], bmdi = xi[1] - xi[3];
     yr[0] = apcr + bpdr;
     yi[0] = apci + bpdi;
-    const F4 t1r = amcr + bmdi, t1i = amci - bmdr;
-    const F4 t2r = apcr - bpdr, t2i = apci - bpdi;
-    const F4 t3r = amcr - bmdi, t3i = amci + bmdr;
+    const Float4 t1r = amcr + bmdi, t1i = amci - bmdr;
+    const Float4 t2r = apcr - bpdr, t2i = apci - bpdi;
+    const Float4 t3r = amcr - bmdi, t3i = amci + bmdr;
     yr[1] = t1r * w.c1 + t1i * w.s1;
     yi[1] = t1i * w.c1 - t1r * w.s1;
     yr[2] = t2r * w.c2 + t2i * w.s2;
@@ -113,7 +50,7 @@ void FirstRadix4Step(const float* xr, const float* xi, float* yr, float* yi, int
 {
     const int quarter = size / 4;
     for (int p = 0; p < quarter; p += 4) {
-        F4 ar[4], ai[4], br[4], bi[4];
+        Float4 ar[4], ai[4], br[4], bi[4];
         for (int k = 0; k < 4; k++) {
             ar[k] = Load(xr + p + k * quarter);
             ai[k] = Load(xi + p + k * quarter);
@@ -144,7 +81,7 @@ void Radix4Step(const float* xr, const float* xi, float* yr, float* yi, int size
         const int in = s * p;
         const int out = 4 * s * p;
         for (int q = 0; q < s; q += 4) {
-            F4 ar[4], ai[4], br[4], bi[4];
+            Float4 ar[4], ai[4], br[4], bi[4];
             for (int k = 0; k < 4; k++) {
                 ar[k] = Load(xr + in + k * quarter + q);
                 ai[k] = Load(xi + in + k * quarter + q);
@@ -163,7 +100,7 @@ void LastRadix2Step(const float* xr, const float* xi, float* yr, float* yi, int 
 {
     const int half = size / 2;
     for (int q = 0; q < half; q += 4) {
-        const F4 ar = Load(xr + q), ai = Load(xi + q), br = Load(xr + half + q), bi = Load(xi + half + q);
+        const Float4 ar = Load(xr + q), ai = Load(xi + q), br = Load(xr + half + q), bi = Load(xi + half + q);
         Store(yr + q, ar + br);
         Store(yi + q, ai + bi);
         Store(yr + half + q, ar - br);
@@ -381,12 +318,12 @@ int CFFTCalc::Spectrum(float* values, int n, int window, int zeroMode, int forwa
         float* r = re + base;
         float* q = im + base;
         for (int i = 0; i < n; i += 8) {
-            F4 lo = Load(values + i), hi = Load(values + i + 4);
+            Float4 lo = Load(values + i), hi = Load(values + i + 4);
             if (windowed) {
                 lo = lo * Load(w + i);
                 hi = hi * Load(w + i + 4);
             }
-            F4 even, odd;
+            Float4 even, odd;
             Deinterleave(lo, hi, even, odd);
             Store(r + i / 2, even);
             Store(q + i / 2, odd);
@@ -412,12 +349,12 @@ int CFFTCalc::Spectrum(float* values, int n, int window, int zeroMode, int forwa
             std::sqrt(static_cast<double>(xr) * xr + static_cast<double>(xi) * xi) * scale);
     }
     for (int k = scalarBins; k < size; k += 4) {
-        const F4 ar = Load(zr + k), ai = Load(zi + k);
-        const F4 cr = Reverse(Load(zr + size - k - 3)), ci = Reverse(Load(zi + size - k - 3));
-        const F4 c = Load(wc + k), s = Load(ws + k);
-        const F4 oddR = ai + ci, oddI = cr - ar;
-        const F4 xr = (ar + cr) + (c * oddR + s * oddI);
-        const F4 xi = (ai - ci) + (c * oddI - s * oddR);
+        const Float4 ar = Load(zr + k), ai = Load(zi + k);
+        const Float4 cr = Reverse(Load(zr + size - k - 3)), ci = Reverse(Load(zi + size - k - 3));
+        const Float4 c = Load(wc + k), s = Load(ws + k);
+        const Float4 oddR = ai + ci, oddI = cr - ar;
+        const Float4 xr = (ar + cr) + (c * oddR + s * oddI);
+        const Float4 xi = (ai - ci) + (c * oddI - s * oddR);
         Store(values + k, Magnitude(xr, xi, scale));
     }
     return size;

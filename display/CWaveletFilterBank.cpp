@@ -1,9 +1,14 @@
 #include "display/CWaveletFilterBank.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "display/Float4.h"
+
 namespace {
+
+using namespace float4;
 
 // Coefficient sets in single precision, used as they stand (Spline37 B sums to 1.4021292, not to
 // the square root of 2, so that wavelet and Battle Lemarie do not reconstruct exactly).
@@ -71,6 +76,160 @@ inline int Wrap(int m, int len)
     return r < 0 ? r + len : r;
 }
 
+
+// The vectorised levels read each phase of a level (even and odd entries, or low and high halves)
+// from a copy that carries this many wrapped entries on either side, so no tap needs a modulo.
+constexpr int Border = 32;
+// Levels of this many outputs per phase or more run on vectors.
+constexpr int VectorHalf = 16;
+constexpr int MaxTaps = 64;
+
+struct Tap {
+    float Coef;
+    int Source;   // which phase copy
+    int Offset;   // from the output's own index in that phase
+};
+
+struct TapList {
+    Tap Taps[MaxTaps];
+    int Count = 0;
+    bool Add(float coef, int source, int offset)
+    {
+        if (Count == MaxTaps || offset < -Border || offset >= Border)
+            return false;
+        Taps[Count++] = {coef, source, offset};
+        return true;
+    }
+};
+
+// out[k] = 0 + the taps' coef x source[k + offset], summed in the list's order, for k < count.
+void RunTaps(const TapList& list, const float* const* sources, float* out, int count)
+{
+    const float* from[MaxTaps];
+    for (int t = 0; t < list.Count; t++)
+        from[t] = sources[list.Taps[t].Source] + list.Taps[t].Offset;
+    int k = 0;
+    for (; k + 16 <= count; k += 16) {
+        Float4 a0 = Splat(0.0f), a1 = a0, a2 = a0, a3 = a0;
+        for (int t = 0; t < list.Count; t++) {
+            const Float4 c = Splat(list.Taps[t].Coef);
+            const float* x = from[t] + k;
+            a0 = a0 + c * Load(x);
+            a1 = a1 + c * Load(x + 4);
+            a2 = a2 + c * Load(x + 8);
+            a3 = a3 + c * Load(x + 12);
+        }
+        Store(out + k, a0);
+        Store(out + k + 4, a1);
+        Store(out + k + 8, a2);
+        Store(out + k + 12, a3);
+    }
+    for (; k < count; k++) {
+        float acc = 0.0f;
+        for (int t = 0; t < list.Count; t++)
+            acc += list.Taps[t].Coef * from[t][k];
+        out[k] = acc;
+    }
+}
+
+// The same for two lists whose outputs interleave: out[2k] from the even list, out[2k + 1] from
+// the odd one.
+void RunTapsInterleaved(const TapList& even, const TapList& odd, const float* const* sources, float* out,
+                        int count)
+{
+    const float* fromEven[MaxTaps];
+    const float* fromOdd[MaxTaps];
+    for (int t = 0; t < even.Count; t++)
+        fromEven[t] = sources[even.Taps[t].Source] + even.Taps[t].Offset;
+    for (int t = 0; t < odd.Count; t++)
+        fromOdd[t] = sources[odd.Taps[t].Source] + odd.Taps[t].Offset;
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        Float4 e0 = Splat(0.0f), e1 = e0, o0 = e0, o1 = e0;
+        for (int t = 0; t < even.Count; t++) {
+            const Float4 c = Splat(even.Taps[t].Coef);
+            const float* x = fromEven[t] + k;
+            e0 = e0 + c * Load(x);
+            e1 = e1 + c * Load(x + 4);
+        }
+        for (int t = 0; t < odd.Count; t++) {
+            const Float4 c = Splat(odd.Taps[t].Coef);
+            const float* x = fromOdd[t] + k;
+            o0 = o0 + c * Load(x);
+            o1 = o1 + c * Load(x + 4);
+        }
+        Float4 lo, hi;
+        Interleave(e0, o0, lo, hi);
+        Store(out + 2 * k, lo);
+        Store(out + 2 * k + 4, hi);
+        Interleave(e1, o1, lo, hi);
+        Store(out + 2 * k + 8, lo);
+        Store(out + 2 * k + 12, hi);
+    }
+    for (; k < count; k++) {
+        float e = 0.0f, o = 0.0f;
+        for (int t = 0; t < even.Count; t++)
+            e += even.Taps[t].Coef * fromEven[t][k];
+        for (int t = 0; t < odd.Count; t++)
+            o += odd.Taps[t].Coef * fromOdd[t][k];
+        out[2 * k] = e;
+        out[2 * k + 1] = o;
+    }
+}
+
+// Analysis taps: tap j reads input[2k - start + j], which is entry k + offset of the even or the odd
+// phase.
+bool AnalysisTaps(const float* coef, int count, int start, bool highPass, TapList& list)
+{
+    for (int j = 0; j < count; j++) {
+        const int c = j - start;
+        const float value = highPass ? AlternatingSign(j) * coef[count - 1 - j] : coef[j];
+        if (!list.Add(value, c & 1, c >> 1))
+            return false;
+    }
+    return true;
+}
+
+// Synthesis taps of the outputs of parity r: output 2q + r takes B[j] x low[q + d] where
+// 2d = r + lowStart - j, and the alternating A taps of high[q + d] where 2d = r + highStart - j.
+// They are summed in the order of the scatter that defines the synthesis: by ascending source
+// index, the low value before the high one.
+bool SynthesisTaps(const WaveletFilter& f, int r, TapList& list)
+{
+    struct Term {
+        int d, source;
+        float coef;
+    };
+    Term terms[2 * MaxTaps];
+    int count = 0;
+    if (f.SynthesisCount + f.AnalysisCount > 2 * MaxTaps)
+        return false;
+    for (int j = 0; j < f.SynthesisCount; j++)
+        if (((r + f.SynthesisLowStart - j) & 1) == 0)
+            terms[count++] = {(r + f.SynthesisLowStart - j) / 2, 0, f.SynthesisCoef[j]};
+    for (int j = 0; j < f.AnalysisCount; j++)
+        if (((r + f.SynthesisHighStart - j) & 1) == 0)
+            terms[count++] = {(r + f.SynthesisHighStart - j) / 2, 1,
+                              AlternatingSign(j) * f.AnalysisCoef[f.AnalysisCount - 1 - j]};
+    std::stable_sort(terms, terms + count, [](const Term& a, const Term& b) {
+        return a.d != b.d ? a.d < b.d : a.source < b.source;
+    });
+    for (int t = 0; t < count; t++)
+        if (!list.Add(terms[t].coef, terms[t].source, terms[t].d))
+            return false;
+    return true;
+}
+
+// Copies a periodic sequence of period len (from[i] for i < len, taken every stride entries from
+// first) into to[-Border .. count + Border - 1], wrapping around on both sides.
+void FillBorders(const float* from, int period, int stride, float* to, int count)
+{
+    for (int i = -Border; i < 0; i++)
+        to[i] = from[stride * Wrap(i, period)];
+    for (int i = count; i < count + Border; i++)
+        to[i] = from[stride * Wrap(i, period)];
+}
+
 }  // namespace
 
 CWaveletFilterBank::CWaveletFilterBank()
@@ -133,7 +292,50 @@ void CWaveletFilterBank::TransformLevel(const WaveletFilter& filter, int forward
 {
     if (len < 2 || len > MaxLength || !WorkBuffer)
         return;
+    if (len % 2 == 0 && len / 2 >= VectorHalf && TransformLevelVector(filter, forward, input, len, output))
+        return;
     TransformLevelPlain(filter, forward, input, len, output);
+}
+
+bool CWaveletFilterBank::TransformLevelVector(const WaveletFilter& filter, int forward, const float* input,
+                                              int len, float* output)
+{
+    const int half = len / 2;
+    float* first = WorkBuffer.get() + Border;
+    float* second = first + half + 2 * Border;
+    const float* const sources[2] = {first, second};
+    if (forward) {
+        TapList low, high;
+        if (!AnalysisTaps(filter.AnalysisCoef, filter.AnalysisCount, filter.AnalysisLowStart, false, low) ||
+            !AnalysisTaps(filter.SynthesisCoef, filter.SynthesisCount, filter.AnalysisHighStart, true, high))
+            return false;
+        // The even entries of the level, then the odd ones, each with its wrapped borders.
+        int i = 0;
+        for (; i + 4 <= half; i += 4) {
+            Float4 even, odd;
+            Deinterleave(Load(input + 2 * i), Load(input + 2 * i + 4), even, odd);
+            Store(first + i, even);
+            Store(second + i, odd);
+        }
+        for (; i < half; i++) {
+            first[i] = input[2 * i];
+            second[i] = input[2 * i + 1];
+        }
+        FillBorders(input, half, 2, first, half);
+        FillBorders(input + 1, half, 2, second, half);
+        RunTaps(low, sources, output, half);
+        RunTaps(high, sources, output + half, half);
+    } else {
+        TapList even, odd;
+        if (!SynthesisTaps(filter, 0, even) || !SynthesisTaps(filter, 1, odd))
+            return false;
+        std::memcpy(first, input, sizeof(float) * half);
+        std::memcpy(second, input + half, sizeof(float) * half);
+        FillBorders(input, half, 1, first, half);
+        FillBorders(input + half, half, 1, second, half);
+        RunTapsInterleaved(even, odd, sources, output, half);
+    }
+    return true;
 }
 
 void CWaveletFilterBank::TransformLevelPlain(const WaveletFilter& filter, int forward, const float* input,

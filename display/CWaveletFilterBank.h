@@ -71,6 +71,9 @@ public:
     void FilterSamples(float* samples, int n, int waveletIndex, const double* gains, int gainCount);
 
 private:
+    // The level on vectors, reading wrapped copies of its phases; false (nothing done) for a filter
+    // too long for them.
+    bool TransformLevelVector(const WaveletFilter& filter, int forward, const float* input, int len, float* output);
     void TransformLevelPlain(const WaveletFilter& filter, int forward, const float* input, int len, float* output);
 
     std::unique_ptr<float[]> WorkBuffer;

@@ -150,7 +150,7 @@ TEST_F(WaveletBank, FifteenWaveletsReconstructAndTwoOnlyApproximately)
             bank->Transform(coef.data(), n, 0, w, back.data());
             const float error = MaxDifference(block, back, n);
             if (approximate)
-                EXPECT_LT(error, 0.05f * 200.0f) << WaveletNames[w] << " n " << n;
+                EXPECT_LT(error, 0.02f * 200.0f) << WaveletNames[w] << " n " << n;
             else
                 EXPECT_LT(error, 2e-4f) << WaveletNames[w] << " n " << n;
         }
@@ -264,7 +264,7 @@ TEST_F(WaveletBank, FilteringKeepsBlocksOfAnyLengthWithUnitGains)
             const std::vector<float> block = RandomBlock(n, n * 3 + w);
             std::vector<float> samples = block;
             bank->FilterSamples(samples.data(), n, w, unit, 15);
-            EXPECT_LT(MaxDifference(block, samples, n), approximate ? 10.0f : 2e-4f) << WaveletNames[w] << " " << n;
+            EXPECT_LT(MaxDifference(block, samples, n), approximate ? 0.02f * 200.0f : 2e-4f) << WaveletNames[w] << " " << n;
         }
     }
 }
