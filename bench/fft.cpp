@@ -5,7 +5,6 @@
 #include <emmintrin.h>
 #include <fftw3.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -122,13 +121,6 @@ public:
     std::map<std::string, double> seconds;
 };
 
-int MillisecondClock()
-{
-    using namespace std::chrono;
-    const long long ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    return static_cast<int>(ms % 10000000);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -156,6 +148,6 @@ int main(int argc, char** argv)
         if (std::sscanf(name.c_str(), "BM_WaveletForwardInverse/%d/%d", &n, &wavelet) == 2)
             std::printf("  %8d samples, %-15s %8.1f M\n", n, WaveletNames[wavelet], n / seconds / 1e6);
     }
-    std::printf("MeasureSpeed: %d spectra of 32768 points in one second\n", CFFTCalc().MeasureSpeed(MillisecondClock));
+    std::printf("MeasureSpeed: %d spectra of 32768 points in one second\n", CFFTCalc().MeasureSpeed());
     return 0;
 }

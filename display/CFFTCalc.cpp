@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "display/Float4.h"
+#include "sound/Timing.h"
 
 namespace {
 
@@ -12,9 +13,6 @@ using namespace float4;
 // The angle constant of every window and twiddle: the results are kept as they were first defined,
 // so it is not 2 pi to full precision.
 constexpr double TwoPi = 6.283184;
-
-// MsClock starts again from 0 every 10,000 seconds.
-constexpr int ClockWrap = 10000000;
 
 constexpr int SpeedTestPoints = 32768;
 
@@ -360,20 +358,36 @@ int CFFTCalc::Spectrum(float* values, int n, int window, int zeroMode, int forwa
     return size;
 }
 
+int CFFTCalc::MeasureSpeed() { return MeasureSpeed(MsClock); }
+
 int CFFTCalc::MeasureSpeed(const std::function<int()>& clock)
 {
     std::vector<float> buffer(2 * SpeedTestPoints);
+    // The test tone sin(i x step), i = Fine x h + l, by the angle sum from two short tables, so that
+    // the count measures the spectra rather than the sine routine.
+    constexpr int Fine = 256;
+    constexpr int Coarse = SpeedTestPoints / Fine;
+    double fineSin[Fine], fineCos[Fine];
     const int t0 = clock();
     int count = 0;
     for (;;) {
         const double step = 3.141592 / (count + 180.0);
-        for (int i = 0; i < SpeedTestPoints; i++)
-            buffer[i] = static_cast<float>(std::sin(i * step));
+        for (int l = 0; l < Fine; l++) {
+            fineSin[l] = std::sin(l * step);
+            fineCos[l] = std::cos(l * step);
+        }
+        for (int h = 0; h < Coarse; h++) {
+            const double a = static_cast<double>(h) * Fine * step;
+            const double sa = std::sin(a), ca = std::cos(a);
+            float* out = buffer.data() + h * Fine;
+            for (int l = 0; l < Fine; l++)
+                out[l] = static_cast<float>(sa * fineCos[l] + ca * fineSin[l]);
+        }
         Spectrum(buffer.data(), SpeedTestPoints, FFTWindowHanning, FFTZeroNone, 1);
         count++;
         int elapsed = clock() - t0;
         if (elapsed < 0)
-            elapsed += ClockWrap;
+            elapsed += kMsClockWrap;
         if (elapsed > 1000)
             break;
     }

@@ -49,8 +49,10 @@ public:
     // floor(log2 |n|) for n != 0, -1 for 0.
     static int Log2(int n);
 
-    // How many 32768-point spectra this machine computes in just over one second (at least 1).
-    // clock is a millisecond clock that starts again from 0 every 10,000,000 ms.
+    // How many 32768-point spectra this machine computes in just over one second (at least 1), on
+    // MsClock or on a millisecond clock of the caller's that, like it, starts again from 0 every
+    // 10,000,000 ms.
+    int MeasureSpeed();
     int MeasureSpeed(const std::function<int()>& clock);
 
     // The spectrum length whose tables are kept (0 before the first transform); a complex Transform of
