@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <limits>
@@ -229,8 +230,26 @@ void CDrawWave::ToDb(float* buffer)
 {
     if (YDSP2 != 1)
         return;
-    for (int i = 0; i < DataCount; ++i)
-        buffer[i] = static_cast<float>(LinearToDb(buffer[i], 16));
+    // LinearToDb's rule for every bin, 20 log10(x / reference), -160 dB for 0 and the sign kept for
+    // a negative x, as 20 / ln 10 x (ln |x| - ln reference): the reference is read once per block
+    // and the logarithm of the single-precision value is taken in single precision, which keeps the
+    // conversion of a large spectrum a small part of its analysis. The results agree with
+    // LinearToDb to single precision.
+    double reference = DbReference.load(std::memory_order_relaxed);
+    if (reference == 0.0)
+        reference = 1.0;
+    const double lnReference = std::log(reference);
+    constexpr double kDbPerNeper = 8.6858896380650365530;   // 20 / ln 10
+    const float silence = static_cast<float>(LinearToDb(0.0, 16));
+    for (int i = 0; i < DataCount; ++i) {
+        const float x = buffer[i];
+        if (x > 0.0f)
+            buffer[i] = static_cast<float>(kDbPerNeper * (std::log(x) - lnReference));
+        else if (x < 0.0f)
+            buffer[i] = static_cast<float>(-kDbPerNeper * (std::log(-x) - lnReference));
+        else if (x == 0.0f)
+            buffer[i] = silence;
+    }
 }
 
 void CDrawWave::ResetPeakHold()

@@ -424,3 +424,26 @@ TEST_F(GraphAnalysis, WaveletRanges)
     Analyze(block);
     EXPECT_EQ(g->LevelMax[3], g->LevelMax[0]) << "one scale for all levels";
 }
+
+TEST_F(GraphAnalysis, SpectrumLevelsFollowTheDbRule)
+{
+    const float values[] = {0.0f, 1.0f, 0.001f, -10.0f, 50.0f, 1e-45f, 3e38f, 12345.678f, -0.5f, 7e-20f};
+    const int n = static_cast<int>(std::size(values));
+    for (double reference : {1.0, 0.5, 0.0, 1e-6, 1e4}) {
+        DbReference = reference;
+        std::copy(values, values + n, g->ChannelBuf1);
+        g->DataCount = n;
+        g->YDSP2 = 1;
+        g->ToDb(g->ChannelBuf1);
+        for (int i = 0; i < n; ++i) {
+            const double expected = LinearToDb(values[i], 16);
+            EXPECT_NEAR(g->ChannelBuf1[i], expected, 1e-6 * std::fabs(expected) + 1e-5)
+                << values[i] << " against " << reference;
+        }
+    }
+    DbReference = 1.0;
+    std::copy(values, values + n, g->ChannelBuf1);
+    g->YDSP2 = 0;
+    g->ToDb(g->ChannelBuf1);
+    EXPECT_EQ(g->ChannelBuf1[3], -10.0f) << "linear levels stay as they are";
+}

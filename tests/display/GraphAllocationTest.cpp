@@ -1,0 +1,69 @@
+// The analysis of a live block allocates nothing once the first block of a length has been seen.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "display/CDraw3DWave.h"
+#include "platform/profile/Profile.h"
+
+// The replacements below hand out malloc's memory and take it back with free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+} // namespace
+
+// Counting replacements of the global allocation functions of this test program.
+void* operator new(std::size_t size)
+{
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+TEST(GraphAllocation, SteadyStateBlocksAllocateNothing)
+{
+    platform::Profile::Instance().SetFile("");
+    CDraw3DWave g;
+    g.DataFormat = platform::MakePcmFormat(44100, 16, 2);
+    g.HoldFlag = 1;
+    g.bAverage = 1;
+    g.AutoFlag = 1;
+    g.WaveAutoScaleFlg = 1;
+    g.ResetPeakHold();
+    std::vector<uint8_t> block(32768 * 4);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<uint8_t>(i * 7919 >> 3);
+    PeakPair peaks[10];
+    for (int mode = 0; mode < 5; ++mode) {
+        g.DisplayMode = mode;
+        g.BlockCount = 1;
+        g_allocations = 0;
+        g_counting = true;
+        g.Analyze(block.data(), static_cast<int>(block.size()));   // tables for this length
+        g_counting = false;
+        if (mode == 1) {
+            EXPECT_GT(g_allocations.load(), 0) << "the first spectrum of a length builds its tables";
+        }
+        g_allocations = 0;
+        g_counting = true;
+        for (int i = 0; i < 3; ++i) {
+            ++g.BlockCount;
+            g.Analyze(block.data(), static_cast<int>(block.size()));
+            g.FindPeaks(10, peaks, g.ChannelBuf1, 0);
+        }
+        g_counting = false;
+        EXPECT_EQ(g_allocations.load(), 0) << "display mode " << mode;
+    }
+}
