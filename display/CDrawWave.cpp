@@ -215,6 +215,13 @@ int CDrawWave::BlockAlign()
     return DataFormat.nBlockAlign;
 }
 
+void CDrawWave::StartSilenceWatch()
+{
+    RecordingActive = 1;
+    SilenceThreshold = static_cast<float>(100.0 * std::pow(10.0, AutoEndLevel / 20.0));
+    LastLoudTime = SilenceClock();
+}
+
 int64_t CDrawWave::WallSeconds()
 {
     return static_cast<int64_t>(std::time(nullptr));

@@ -180,8 +180,9 @@ public:
     int RangeRefresh = 0;
     int Analysed = 0;
 
-    // Silence auto-stop of a recording. LastLoudTime is a reading of SilenceClock; the record
-    // command sets it to SilenceClock() and SilenceThreshold to 100 x 10^(AutoEndLevel / 20).
+    // Silence auto-stop of a recording. LastLoudTime is a reading of SilenceClock, not of MsClock:
+    // the record command starts the watch with StartSilenceWatch.
+    void StartSilenceWatch();
     int RecordingActive = 0;
     int64_t LastLoudTime = 0;
     float SilenceThreshold = 0.0f;

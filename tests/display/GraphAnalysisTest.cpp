@@ -258,9 +258,11 @@ TEST_F(GraphAnalysis, SilenceStopsARecordingOnAMonotonicClock)
     g->RecordingActive = 1;
     g->AutoEnd = 1;
     g->AutoEndTime = 10;
-    g->SilenceThreshold = static_cast<float>(100 * std::pow(10.0, -60 / 20.0));
+    g->AutoEndLevel = -60;
     g_ms = 0;
-    g->LastLoudTime = g->SilenceClock();
+    g->StartSilenceWatch();
+    EXPECT_EQ(g->RecordingActive, 1);
+    EXPECT_FLOAT_EQ(g->SilenceThreshold, 0.1f);
     const auto silent = Pcm16(4096, {}, {});
     const auto loud = Pcm16(4096, {{1.0, 10}}, {});
     const auto loudRight = Pcm16(4096, {}, {{1.0, 10}});
@@ -382,6 +384,14 @@ TEST_F(GraphAnalysis, BlocksThatCannotBeAnalysedLeaveThePreviousResults)
     EXPECT_EQ(g->Analyze(block.data(), -5), 1);
     EXPECT_EQ(g->ChannelBuf1[100], before);
 
+    // A spectrum of a length that is no power of two has no bins; nothing is read outside the block.
+    const auto odd = Pcm16(1000, {{50.0, 10}}, {{5.0, 20}});
+    EXPECT_EQ(Analyze(odd), 1);
+    EXPECT_EQ(g->BinCount, 0);
+    EXPECT_LT(g->IndexEnd[0], g->IndexStart[0]);
+    EXPECT_EQ(Analyze(block), 1);
+    EXPECT_EQ(g->BinCount, 2048) << "the next whole block has its bins again";
+
     // A block longer than the largest window is cut to it.
     g->DisplayMode = 0;
     g->DataFormat = platform::MakePcmFormat(44100, 8, 1);
@@ -446,4 +456,16 @@ TEST_F(GraphAnalysis, SpectrumLevelsFollowTheDbRule)
     g->YDSP2 = 0;
     g->ToDb(g->ChannelBuf1);
     EXPECT_EQ(g->ChannelBuf1[3], -10.0f) << "linear levels stay as they are";
+}
+
+TEST_F(GraphAnalysis, TheLargestWindowWithPaddingStaysInsideTheBuffers)
+{
+    const auto block = Pcm16(CDrawWave::kBufferFrames, {{50.0, 4096}}, {{5.0, 8192}});
+    for (int zero : {0, 1, 2}) {
+        g->Zero = zero;
+        g->HoldFlag = 1;
+        g->bAverage = 1;
+        EXPECT_EQ(Analyze(block), 1);
+        EXPECT_EQ(g->BinCount, CDrawWave::kBufferFrames / 2) << "padding never goes beyond the buffers";
+    }
 }
