@@ -16,6 +16,20 @@ public:
     int GetLineCount();
     void StopDrawThread();
 
+    // The paint dispatch and what the history displays share (CDraw3DWavePaint.cpp).
+    void Paint(CDC* dc);
+    void GetLevelRange(double& max, double& min, bool current);
+    double GetElapsedSeconds();
+    void DrawMarkerOverlay(CDC* dc);
+    int HitTestPane(int x, int y, int& channel);
+    void DrawSegment(CDC* dc, int x1, int y1, int x2, int y2);
+
+    // The history displays.
+    void Draw3DFreq(CDC* dc);
+    void Draw3DTime(CDC* dc);
+    void DrawTimeFreqChart(CDC* dc);
+    void DrawMarkers3D(CDC* dc, int c, int top, int bottom);
+
     // The display-refresh thread.
     std::atomic<int> DrawThreadStop{0};
     std::unique_ptr<std::thread> DrawThread;

@@ -143,6 +143,48 @@ public:
     // nBlockAlign, with 0 replaced by 4 (and stored back).
     int BlockAlign();
 
+    // The frame, axes and labels of the waveform and spectrum displays (CDrawWaveFrame.cpp).
+    // A colour as drawn on dc: the printed substitute while printing.
+    static COLORREF DeviceColor(CDC* dc, COLORREF screen, COLORREF printed);
+    int DrawFrame(CDC* dc);
+    void DrawAxes(CDC* dc);
+    void DrawLinearFreqAxis(CDC* dc, int c);
+    void DrawLogFreqAxis(CDC* dc, int c);
+    void DrawOctaveAxis(CDC* dc, int c);
+    void DrawTimeAxis(CDC* dc);
+    void DrawLissajousAxis(CDC* dc);
+    void DrawLevelAxis(CDC* dc, int left, int right, int top1, int bottom1, int top2, int bottom2, int grid);
+    void DrawMarkers(CDC* dc, int c, int top, int bottom);
+    double FormatLevelLabel(double value, std::string& text, double step);
+    double FormatFreqLabel(double position, std::string& text, int hzFlag, int padFlag);
+
+    // The waveform and Lissajous display (CDrawWaveWaveform.cpp).
+    void DrawWaveGraph(CDC* dc);
+    void DrawWaveTrace(CDC* dc, const float* buffer, double xScale, double xOffset, double yScale, double yOffset,
+                       int top, int bottom, int colorIndex, int channel);
+    void DrawLissajous(CDC* dc, double xScale, double xOffset, double yScale, double yOffset);
+
+    // The spectrum display (CDrawWaveSpectrum.cpp). Selector 0 hold curve, 1 live curve, 2 the
+    // filled line of the 3-D display.
+    void DrawSpectrumGraph(CDC* dc);
+    void DrawSpectrumLine(CDC* dc, const float* values, double start, double xScale, double xOffset, double yScale,
+                          double yOffset, int left, int top, int right, int bottom, int axisFlag, int selector, int c);
+    void DrawSpectrumLineBins(CDC* dc, const float* values, double xScale, double xOffset, double yScale,
+                              double yOffset, int left, int top, int right, int bottom, int selector, int c);
+    void DrawOctaveBars(CDC* dc, const float* values, double xScale, double xOffset, double yScale, double yOffset,
+                        int top, int right, int bottom, int selector, int c);
+    void DrawPeakLabels(CDC* dc, const float* values, double xScale, double xOffset, int top, int bottom,
+                        int axisFlag, int c);
+    void DrawCursor(CDC* dc, int arg);
+    void AddBandRow(double centre, double value, int selector, int slot);
+    // The bins of channel c's shown range that lie inside the block and the buffers.
+    bool ReadableBins(int c, int& from, int& to) const;
+    COLORREF SelectorColor(CDC* dc, int selector) const;
+
+    // Render's painting half: under the drawing lock, the picture of the current mode into its
+    // target (CDrawWavePaintTarget.cpp).
+    int PaintBlock();
+
     // Clocks of the analysis: wall seconds for the hold expiry, and a monotonic millisecond clock
     // for the silence auto-stop that neither wraps nor goes back. Tests replace them.
     static int64_t WallSeconds();

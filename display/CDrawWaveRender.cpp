@@ -30,8 +30,7 @@ int CDrawWave::Render()
     if (!r.owner->Analyze(r.data, r.length))
         RaiseStopRequest();
     Analysed = 1;
-    r.owner->GetLineCount();
-    return 1;
+    return PaintBlock();
 }
 
 void CDrawWave::RaiseStopRequest()

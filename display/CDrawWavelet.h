@@ -23,6 +23,7 @@ public:
     void UpdateYRange();
     void WaveletExtremes(double& signalMax, double& signalMin, double* levelMax, double* levelMin);
     void TrackLevelRanges(const double* levelMax, const double* levelMin);
+    void DrawWaveletGraph(CDC* dc);
 
     // Stored settings of the wavelet display.
     int StartLevel = 1;

@@ -1,11 +1,16 @@
 #pragma once
 // The application object. The profile routines are static: they need no running application, so
 // the libraries and headless tests use them as they are.
+#include <mutex>
 #include <string>
 
 #include <wx/app.h>
 
 #include "shell/FontSettings.h"
+
+namespace platform {
+class CDC;
+}
 
 class CPexamonApp : public wxApp {
 public:
@@ -16,4 +21,12 @@ public:
     // Missing keys take the defaults of the graph font (white "ＭＳ ゴシック", height -16).
     static void GetProfileFont(FontSettings& out, const std::string& section);
     static bool WriteProfileFont(const FontSettings& in, const std::string& section);
+
+    // The stored font fitted to the device a picture is drawn on (CPexamonAppDrawing.cpp).
+    static LOGFONTW& ScaleLogFont(LOGFONTW& out, platform::CDC* dc, const LOGFONTW& in);
+
+    // Held around the painting of every block and around every change the user-interface thread
+    // makes to the graph object while the refresh thread may draw; re-entrant, like the section it
+    // stands for.
+    static std::recursive_mutex m_csDraw;
 };

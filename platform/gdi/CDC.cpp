@@ -34,6 +34,40 @@ RECT Normalized(int l, int t, int r, int b)
     return RECT{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
+// Cairo holds coordinates in 24.8 fixed point; geometry is cut to a box well inside that range
+// (and far outside any page) before it reaches cairo.
+constexpr double kVectorLimit = 1e6;
+
+double Limit(double v) { return std::clamp(v, -kVectorLimit, kVectorLimit); }
+
+// Liang-Barsky: cuts the segment to the limit box; false when nothing of it is inside.
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1)
+{
+    double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 + kVectorLimit, kVectorLimit - x0, y0 + kVectorLimit, kVectorLimit - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        double r = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1)
+            return false;
+    }
+    double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
+    x1 = x0 + t1 * dx;
+    y1 = y0 + t1 * dy;
+    x0 = ax;
+    y0 = ay;
+    return true;
+}
+
 int CountChars(const std::string& utf8)
 {
     int n = 0;
@@ -244,30 +278,31 @@ void CDC::EndPixels()
 
 void CDC::PutPixel(int x, int y, uint32_t rgb)
 {
+    if (m_penStyle == PS_DOT && (m_dotPhase++ & 1))
+        return;
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return;
     if (m_hasClip && (x < m_clip.left || x >= m_clip.right || y < m_clip.top || y >= m_clip.bottom))
-        return;
-    if (m_penStyle == PS_DOT && (m_dotPhase++ & 1))
         return;
     uint32_t& p = m_pixels[static_cast<size_t>(y) * m_stride + x];
     p = m_rop == R2_NOT ? (p ^ 0x00FFFFFF) : rgb;
 }
 
 // Bresenham's walk from the first point toward the second; the second point itself is left out,
-// so joined segments touch every pixel once.
+// so joined segments touch every pixel once. Only the steps whose major coordinate lies inside the
+// clip are walked (entered at the exact Bresenham position), so a line reaching far outside the
+// picture costs no more than one across it.
 void CDC::PixelLine(int x0, int y0, int x1, int y1)
 {
     const uint32_t rgb = ToPixel(m_penColor);
-    int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    // A run entirely outside the picture costs nothing but the test.
-    int left = m_hasClip ? m_clip.left : 0, right = m_hasClip ? m_clip.right : m_width;
-    int top = m_hasClip ? m_clip.top : 0, bottom = m_hasClip ? m_clip.bottom : m_height;
+    const int left = m_hasClip ? m_clip.left : 0, right = m_hasClip ? m_clip.right : m_width;
+    const int top = m_hasClip ? m_clip.top : 0, bottom = m_hasClip ? m_clip.bottom : m_height;
     if ((x0 < left && x1 < left) || (x0 >= right && x1 >= right) || (y0 < top && y1 < top) ||
         (y0 >= bottom && y1 >= bottom))
         return;
-    if (dy == 0 && m_penStyle == PS_SOLID && m_rop != R2_NOT && y0 >= top && y0 < bottom) {
+    const int64_t dx = std::abs(int64_t(x1) - x0), dy = std::abs(int64_t(y1) - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    if (dy == 0 && m_penStyle == PS_SOLID && m_rop != R2_NOT) {
         int a = sx > 0 ? x0 : x1 + 1, b = sx > 0 ? x1 : x0 + 1;   // [a, b)
         a = std::max(a, left);
         b = std::min(b, right);
@@ -275,35 +310,42 @@ void CDC::PixelLine(int x0, int y0, int x1, int y1)
             std::fill_n(m_pixels + static_cast<size_t>(y0) * m_stride + a, b - a, rgb);
         return;
     }
-    if (dx == 0 && m_penStyle == PS_SOLID && m_rop != R2_NOT && x0 >= left && x0 < right) {
+    if (dx == 0 && m_penStyle == PS_SOLID && m_rop != R2_NOT) {
         int a = sy > 0 ? y0 : y1 + 1, b = sy > 0 ? y1 : y0 + 1;
         a = std::max(a, top);
         b = std::min(b, bottom);
-        uint32_t* p = m_pixels + static_cast<size_t>(a) * m_stride + x0;
+        uint32_t* p = m_pixels + static_cast<size_t>(std::max(a, 0)) * m_stride + x0;
         for (int y = a; y < b; ++y, p += m_stride)
             *p = rgb;
         return;
     }
-    if (dx >= dy) {
-        int err = 2 * dy - dx;
-        for (int i = 0, x = x0, y = y0; i < dx; ++i, x += sx) {
-            PutPixel(x, y, rgb);
-            if (err > 0) {
-                y += sy;
-                err -= 2 * dx;
-            }
-            err += 2 * dy;
+    // Along the major axis u (steps i = 0 .. du - 1) the minor offset after i steps is
+    // floor((2 dv i + du - 1) / (2 du)).
+    const bool xMajor = dx >= dy;
+    const int64_t du = xMajor ? dx : dy, dv = xMajor ? dy : dx;
+    const int su = xMajor ? sx : sy, sv = xMajor ? sy : sx;
+    const int64_t u0 = xMajor ? x0 : y0, v0 = xMajor ? y0 : x0;
+    const int64_t lo = xMajor ? left : top, hi = xMajor ? right : bottom;   // [lo, hi)
+    int64_t iFirst = su > 0 ? lo - u0 : u0 - (hi - 1);
+    int64_t iEnd = su > 0 ? hi - u0 : u0 - lo + 1;
+    iFirst = std::max<int64_t>(iFirst, 0);
+    iEnd = std::min<int64_t>(iEnd, du);
+    if (iFirst >= iEnd)
+        return;
+    int64_t k = (2 * dv * iFirst + du - 1) / (2 * du);
+    int64_t err = 2 * dv * (iFirst + 1) - du - 2 * du * k;
+    int64_t u = u0 + su * iFirst, v = v0 + sv * k;
+    m_dotPhase += static_cast<unsigned>(iFirst);
+    for (int64_t i = iFirst; i < iEnd; ++i, u += su) {
+        if (xMajor)
+            PutPixel(static_cast<int>(u), static_cast<int>(v), rgb);
+        else
+            PutPixel(static_cast<int>(v), static_cast<int>(u), rgb);
+        if (err > 0) {
+            v += sv;
+            err -= 2 * du;
         }
-    } else {
-        int err = 2 * dx - dy;
-        for (int i = 0, x = x0, y = y0; i < dy; ++i, y += sy) {
-            PutPixel(x, y, rgb);
-            if (err > 0) {
-                x += sx;
-                err -= 2 * dy;
-            }
-            err += 2 * dx;
-        }
+        err += 2 * dv;
     }
 }
 
@@ -328,9 +370,12 @@ void CDC::StrokeSegment(int x0, int y0, int x1, int y1)
         double d[] = {m_penStyle == PS_DOT ? 1.0 : 6.0, m_penStyle == PS_DOT ? 1.0 : 2.0};
         cairo_set_dash(m_cr, d, 2, 0);
     }
-    cairo_move_to(m_cr, x0 + 0.5, y0 + 0.5);
-    cairo_line_to(m_cr, x1 + 0.5, y1 + 0.5);
-    cairo_stroke(m_cr);
+    double ax = x0 + 0.5, ay = y0 + 0.5, bx = x1 + 0.5, by = y1 + 0.5;
+    if (ClipSegment(ax, ay, bx, by)) {
+        cairo_move_to(m_cr, ax, ay);
+        cairo_line_to(m_cr, bx, by);
+        cairo_stroke(m_cr);
+    }
     cairo_restore(m_cr);
 }
 
@@ -393,9 +438,19 @@ int CDC::Polyline(const POINT* points, int count)
         SetSource(m_penColor);
     }
     cairo_set_line_width(m_cr, m_penWidth);
-    cairo_move_to(m_cr, points[0].x + 0.5, points[0].y + 0.5);
-    for (int i = 1; i < count; ++i)
-        cairo_line_to(m_cr, points[i].x + 0.5, points[i].y + 0.5);
+    bool open = false;
+    for (int i = 1; i < count; ++i) {
+        double ax = points[i - 1].x + 0.5, ay = points[i - 1].y + 0.5, bx = points[i].x + 0.5, by = points[i].y + 0.5;
+        bool whole = ax == Limit(ax) && ay == Limit(ay);
+        if (!ClipSegment(ax, ay, bx, by)) {
+            open = false;
+            continue;
+        }
+        if (!open || !whole)
+            cairo_move_to(m_cr, ax, ay);
+        cairo_line_to(m_cr, bx, by);
+        open = bx == Limit(bx) && by == Limit(by);
+    }
     cairo_stroke(m_cr);
     cairo_restore(m_cr);
     return 1;
@@ -415,7 +470,7 @@ void CDC::FillBox(int left, int top, int right, int bottom, COLORREF color, bool
         cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
         SetSource(color);
     }
-    cairo_rectangle(m_cr, left, top, right - left, bottom - top);
+    cairo_rectangle(m_cr, Limit(left), Limit(top), Limit(right) - Limit(left), Limit(bottom) - Limit(top));
     cairo_fill(m_cr);
     cairo_restore(m_cr);
 }
@@ -423,6 +478,8 @@ void CDC::FillBox(int left, int top, int right, int bottom, COLORREF color, bool
 int CDC::Rectangle(int left, int top, int right, int bottom)
 {
     RECT r = Normalized(left, top, right, bottom);
+    if (!PixelTarget())
+        r = RECT{int(Limit(r.left)), int(Limit(r.top)), int(Limit(r.right)), int(Limit(r.bottom))};
     if (m_log) {
         DrawOp op = MakeOp(DrawOp::Rectangle, r.left, r.top, r.right, r.bottom, m_penColor, m_rop);
         op.box = RECT{r.left, r.top, r.right, r.bottom};
@@ -516,9 +573,9 @@ int CDC::Polygon(const POINT* points, int count)
             SetSource(m_brushColor);
         }
         cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_move_to(m_cr, points[0].x, points[0].y);
+        cairo_move_to(m_cr, Limit(points[0].x), Limit(points[0].y));
         for (int i = 1; i < count; ++i)
-            cairo_line_to(m_cr, points[i].x, points[i].y);
+            cairo_line_to(m_cr, Limit(points[i].x), Limit(points[i].y));
         cairo_close_path(m_cr);
         cairo_fill(m_cr);
         cairo_restore(m_cr);
@@ -614,7 +671,7 @@ int CDC::GetTextMetrics(TEXTMETRICW* tm)
 
 int CDC::TextOut(int x, int y, const std::string& utf8)
 {
-    if (!m_cr)
+    if (!m_cr || std::fabs(double(x)) > kVectorLimit || std::fabs(double(y)) > kVectorLimit)
         return 0;
     void* handle = nullptr;
     TextBox b = MeasureText(utf8, &handle);

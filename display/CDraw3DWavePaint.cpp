@@ -1,0 +1,140 @@
+// The paint dispatch: one picture of the current display mode into a device context, and the small
+// operations the two history displays share.
+#include "display/CDraw3DWave.h"
+#include "platform/gdi/CDC.h"
+#include "shell/CPexamonApp.h"
+
+namespace {
+// Text metrics assumed where no device can measure them (a picture being recorded).
+constexpr int kPictureCharWidth = 20;
+constexpr int kPictureCharHeight = 50;
+constexpr uint32_t kDefaultBytesPerSecond = 176400;
+}
+
+void CDraw3DWave::Paint(CDC* dc)
+{
+    if (!dc)
+        return;
+    Channel1Shown = Channel2Shown = 1;
+    if (DataFormat.nChannels == 1)
+        Channel2Shown = 0;
+    else if (ChannelMode == 1)
+        Channel2Shown = 0;
+    else if (ChannelMode == 2)
+        Channel1Shown = 0;
+
+    const bool printing = dc->IsPrinting();
+    dc->SetBkMode(OPAQUE);
+    if (!printing)
+        dc->SetBkColor(AppColor);
+
+    LOGFONTW lf;
+    CPexamonApp::ScaleLogFont(lf, dc, ScaleFont.LogFont);
+    CFont font;
+    CFont* oldFont = font.CreateFontIndirect(&lf) ? dc->SelectObject(&font) : nullptr;
+    dc->SetTextColor(printing ? 0x000000 : ScaleFont.TextColor);
+
+    if (dc->HasAttribDC()) {
+        TEXTMETRICW tm;
+        dc->GetTextMetrics(&tm);
+        CharWidth = tm.tmAveCharWidth;
+        CharHeight = tm.tmHeight;
+    } else {
+        CharWidth = kPictureCharWidth;
+        CharHeight = kPictureCharHeight;
+    }
+
+    if (ShownMax == ShownMin) {
+        ShownMax += 1;
+        ShownMin -= 1;
+    }
+    if (DisplayMode >= 0 && DisplayMode <= 2 && !printing) {
+        CBrush background(AppColor);
+        dc->FillRect(RECT{GraphRect.left, GraphRect.top, GraphRect.right, GraphRect.bottom}, &background);
+    }
+
+    switch (DisplayMode) {
+    case 0: DrawWaveGraph(dc); break;
+    case 1: DrawSpectrumGraph(dc); break;
+    case 2: DrawWaveletGraph(dc); break;
+    case 3:
+        if (n3DDirection == 1)
+            Draw3DFreq(dc);
+        else
+            Draw3DTime(dc);
+        break;
+    case 4: DrawTimeFreqChart(dc); break;
+    default: break;
+    }
+    if (oldFont)
+        dc->SelectObject(oldFont);
+}
+
+void CDraw3DWave::GetLevelRange(double& max, double& min, bool current)
+{
+    GetShownRange(max, min);
+    if (!AutoFlag) {
+        dFrozenMax = max;
+        dFrozenMin = min;
+        return;
+    }
+    dHistoryMax = std::max(dHistoryMax, max);
+    dHistoryMin = std::min(dHistoryMin, min);
+    if (!current) {
+        max = dFrozenMax;
+        min = dFrozenMin;
+    }
+}
+
+double CDraw3DWave::GetElapsedSeconds()
+{
+    if (!Document)
+        return 0;
+    // The live branches (recording or monitoring: the capture clock; playing: the engine's play
+    // position) come with the document's engine states; a file redraw counts from the block.
+    uint32_t perSecond = DataFormat.nAvgBytesPerSec ? DataFormat.nAvgBytesPerSec : kDefaultBytesPerSecond;
+    return double(BlockPosition) / perSecond;
+}
+
+void CDraw3DWave::DrawMarkerOverlay(CDC* dc)
+{
+    if (!Document || !dc)
+        return;
+    const bool shown[2] = {Channel1Shown != 0, Channel2Shown != 0};
+    for (int c = 0; c < 2; ++c) {
+        if (!shown[c])
+            continue;
+        if (DisplayMode == 4)
+            DrawMarkers(dc, c, PaneTop[c], PaneBottom[c]);
+        else if (DisplayMode == 3)
+            DrawMarkers3D(dc, c, PaneTop[c], PaneBottom[c]);
+    }
+}
+
+int CDraw3DWave::HitTestPane(int x, int y, int& channel)
+{
+    auto inside = [&](int p) {
+        return PaneLeft[p] < x && x < PaneRight[p] && PaneTop[p] < y && y < PaneBottom[p];
+    };
+    if (Channel1Shown && Channel2Shown) {
+        if (inside(0)) {
+            channel = 0;
+            return 1;
+        }
+        if (inside(1)) {
+            channel = 1;
+            return 1;
+        }
+        return 0;
+    }
+    if (!inside(0))
+        return 0;
+    channel = Channel1Shown ? 0 : 1;
+    return 1;
+}
+
+void CDraw3DWave::DrawSegment(CDC* dc, int x1, int y1, int x2, int y2)
+{
+    dc->MoveTo(x1, y1);
+    dc->LineTo(x2, y2);
+}

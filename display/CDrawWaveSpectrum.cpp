@@ -1,0 +1,399 @@
+// Display mode 1: live and hold spectra as curves or octave band bars, the peak labels and the
+// cursor with its readout. The curve and bar drawers also serve the 3-D display (selector 2).
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "display/CDrawWave.h"
+#include "display/LabelFormat.h"
+#include "platform/gdi/CDC.h"
+#include "shell/CPexamonApp.h"
+
+namespace {
+
+// Walks over band boundaries never take more steps than the largest table has edges, and then some.
+constexpr int kMaxBandSteps = 4 * 220;
+
+} // namespace
+
+bool CDrawWave::ReadableBins(int c, int& from, int& to) const
+{
+    if (c < 0 || c > 1)
+        return false;
+    from = std::max(IndexStart[c], 0);
+    to = std::min(IndexEnd[c], kBufferFrames - 1);
+    if (DataCount > 0)
+        to = std::min(to, DataCount - 1);
+    return from <= to;
+}
+
+COLORREF CDrawWave::SelectorColor(CDC* dc, int selector) const
+{
+    return selector == 0 ? DeviceColor(dc, SpecColor1, 0x0000FF) : DeviceColor(dc, SpecColor0, 0xFF0000);
+}
+
+void CDrawWave::DrawSpectrumGraph(CDC* dc)
+{
+    if (!DrawFrame(dc) || !Analysed)
+        return;
+
+    if (PaneRight[0] == PaneLeft[0]) {
+        PaneLeft[0] -= 1;
+        PaneRight[0] += 1;
+    }
+    const double w = PaneRight[0] - PaneLeft[0];
+    for (int c = 0; c < 2; ++c) {
+        if (FFTMemFlag != 0) {
+            double s = BinToAxis(IndexStart[c], 0), e = BinToAxis(IndexEnd[c], 0);
+            if (s == e) {
+                s -= 1;
+                e += 1;
+            }
+            XScale[c] = w / (e - s);
+            XOffset[c] = PaneLeft[0] - XScale[c] * s;
+        } else {
+            if (IndexEnd[c] == IndexStart[c]) {
+                IndexStart[c] -= 1;
+                IndexEnd[c] += 1;
+            }
+            XScale[c] = w / (IndexEnd[c] - IndexStart[c]);
+            XOffset[c] = PaneLeft[0] - IndexStart[c] * XScale[c];
+        }
+    }
+    double max, min;
+    GetShownRange(max, min);
+    if (max == min) {
+        max += 1;
+        min -= 1;
+    }
+    for (int p = 0; p < 2; ++p) {
+        YScale[p] = (PaneTop[p] - PaneBottom[p]) / (max - min);
+        YOffset[p] = PaneBottom[p] - YScale[p] * min;
+    }
+
+    auto pass = [&](const float* values, int selector, int c, int p, bool live) {
+        if (Spector != 0) {
+            DrawOctaveBars(dc, values, XScale[c], XOffset[c], YScale[p], YOffset[p], PaneTop[p], PaneRight[p],
+                           PaneBottom[p], selector, c);
+            return;
+        }
+        if (FFTMemFlag != 0)
+            DrawSpectrumLine(dc, values, BinToAxis(IndexStart[c], 0), XScale[c], XOffset[c], YScale[p], YOffset[p],
+                             PaneLeft[p], PaneTop[p], PaneRight[p], PaneBottom[p], 1, selector, c);
+        else
+            DrawSpectrumLineBins(dc, values, XScale[c], XOffset[c], YScale[p], YOffset[p], PaneLeft[p], PaneTop[p],
+                                 PaneRight[p], PaneBottom[p], selector, c);
+        if (live)
+            DrawPeakLabels(dc, values, XScale[c], XOffset[c], PaneTop[p], PaneBottom[p], FFTMemFlag != 0 ? 1 : 0, c);
+    };
+    // Hold before live, channel 1 before channel 2; in the overlays channel 2 takes channel 1's
+    // frequency range and band-row slot.
+    const int c2 = OverlayMode == 0 ? 1 : 0;
+    if (Channel1Shown && HoldFlag && OverlayMode != 1)
+        pass(HoldBuf1, OverlayMode == 2 ? 1 : 0, 0, 0, false);
+    if (Channel1Shown && OverlayMode != 2)
+        pass(ChannelBuf1, 1, 0, 0, true);
+    if (Channel2Shown && HoldFlag && OverlayMode != 1)
+        pass(HoldBuf2, 0, c2, 1, false);
+    if (Channel2Shown && OverlayMode != 2)
+        pass(ChannelBuf2, OverlayMode == 0 ? 1 : 0, c2, 1, true);
+
+    CursorDrawn = 0;
+    DrawCursor(dc, 0);
+    CursorLastAxis = FFTMemFlag;
+}
+
+// At most two points per pixel column: the extremes of the bins that fall into it.
+void CDrawWave::DrawSpectrumLine(CDC* dc, const float* values, double start, double xScale, double xOffset,
+                                 double yScale, double yOffset, int left, int top, int right, int bottom,
+                                 int axisFlag, int selector, int c)
+{
+    int from, to;
+    if (!values || !ReadableBins(c, from, to))
+        return;
+    const size_t room = 2 * static_cast<size_t>(std::max(right - left, 0)) + 10;
+    std::vector<POINT> points;
+    points.reserve(room);
+    auto yOf = [&](double v) { return std::clamp(ToPixel(v * yScale + yOffset), top, bottom); };
+    auto xOf = [&](int i) { return ToPixel((axisFlag ? BinToAxis(i, 0) : double(i)) * xScale + xOffset); };
+    // The columns of bins first..last, appended to list while it has room.
+    auto columns = [&](std::vector<POINT>& list, int first, int last, int xStart) {
+        int xc = xStart;
+        float hi = values[first], lo = hi;
+        for (int i = first + 1; i <= last; ++i) {
+            int x = xOf(i);
+            if (x != xc) {
+                if (list.size() + 2 > room)
+                    break;
+                list.push_back(POINT{xc, yOf(hi)});
+                if (hi != lo)
+                    list.push_back(POINT{xc, yOf(lo)});
+                xc = x;
+                hi = lo = values[i];
+            }
+            hi = std::max(hi, values[i]);
+            lo = std::min(lo, values[i]);
+        }
+    };
+
+    CPen pen(PS_SOLID, 1, SelectorColor(dc, selector));
+    CPen* oldPen = dc->SelectObject(&pen);
+    if (selector == 2) {
+        points.push_back(POINT{right, bottom + 2});
+        points.push_back(POINT{left, bottom + 2});
+    }
+    columns(points, from, to, std::max(ToPixel(start * xScale + xOffset), PaneLeft[0]));
+    if (selector == 2)
+        dc->Polygon(points.data(), static_cast<int>(points.size()));
+    else
+        dc->Polyline(points.data(), static_cast<int>(points.size()));
+
+    if (selector == 2 && n3DColorFlag2) {
+        int first = std::max(static_cast<int>(HzToBin(nColorStart)), from);
+        int last = std::min(static_cast<int>(HzToBin(nColorEnd)), to);
+        if (first <= last) {
+            std::vector<POINT> band;
+            band.reserve(room);
+            columns(band, first, last, xOf(first));
+            CPen red(PS_SOLID, 1, DeviceColor(dc, SpecColor1, 0x0000FF));
+            dc->SelectObject(&red);
+            dc->Polyline(band.data(), static_cast<int>(band.size()));
+            dc->SelectObject(&pen);
+        }
+    }
+    dc->SelectObject(oldPen);
+}
+
+void CDrawWave::DrawSpectrumLineBins(CDC* dc, const float* values, double xScale, double xOffset, double yScale,
+                                     double yOffset, int left, int top, int right, int bottom, int selector, int c)
+{
+    if (c < 0 || c > 1)
+        return;
+    DrawSpectrumLine(dc, values, IndexStart[c], xScale, xOffset, yScale, yOffset, left, top, right, bottom, 0,
+                     selector, c);
+}
+
+void CDrawWave::DrawOctaveBars(CDC* dc, const float* values, double xScale, double xOffset, double yScale,
+                               double yOffset, int top, int right, int bottom, int selector, int c)
+{
+    int from, to;
+    if (FFTMemFlag == 0 || !values || !ReadableBins(c, from, to))
+        return;
+    CPen penA(PS_SOLID, 1, SelectorColor(dc, selector));
+    CPen penB(PS_SOLID, 1, DeviceColor(dc, SpecColor1, 0x0000FF));
+    CBrush brush(DeviceColor(dc, BaseColor, 0xFFFFFF));
+    CBrush* oldBrush = dc->SelectObject(&brush);
+    CPen* oldPen = dc->SelectObject(&penA);
+    auto xOf = [&](double u) { return ToPixel(u * xScale + xOffset); };
+    auto yOf = [&](double v) { return std::clamp(ToPixel(v * yScale + yOffset), top, bottom); };
+    auto bar = [&](int x0, int x1, double level) { dc->Rectangle(x0 + 1, yOf(level), x1 - 1, bottom); };
+
+    const double s = BinToAxis(from, 0);
+    int xPrev = xOf(s);
+    double upper = BandBoundaryNote(s, Spector, 1);
+    double level = values[from];
+    double centre = BandBoundaryNote(s, Spector, 0);
+    BandRows.count[c] = 0;
+    const int cs = static_cast<int>(HzToBin(nColorStart)), ce = static_cast<int>(HzToBin(nColorEnd));
+    bool colourBand = false;
+    bool beyondTable = false;
+    for (int i = from; i <= to; ++i) {
+        if (selector == 2 && n3DColorFlag2) {
+            if (!colourBand && cs <= i && i <= ce) {
+                colourBand = true;
+                dc->SelectObject(&penB);
+            } else if (colourBand && (i <= cs || i >= ce)) {
+                colourBand = false;
+                dc->SelectObject(&penA);
+            }
+        }
+        double u = BinToAxis(i, 0);
+        if (!(u > upper)) {
+            level = std::max(level, double(values[i]));
+            continue;
+        }
+        // The band is complete.
+        int xr = std::min(xOf(upper), right);
+        bar(xPrev, xr, level);
+        AddBandRow(centre, level, selector, c);
+        xPrev = xr;
+        double bandTop = BandBoundaryNote(u, Spector, 1);
+        if (!(bandTop > upper)) {
+            // No band edge of the table lies above this bin: the rest of the range is beyond the
+            // table and gets no bars (the lookup's default would send the walk backwards).
+            beyondTable = true;
+            break;
+        }
+        // Bands narrower than a bin hold no bin: they repeat the completed band's level.
+        double nb = BandBoundaryNote(upper, Spector, 1);
+        centre = BandBoundaryNote(upper, Spector, 0);
+        for (int k = 0; k < kMaxBandSteps && bandTop > nb && nb > upper; ++k) {
+            int x = std::min(xOf(nb), right);
+            bar(xPrev, x, level);
+            AddBandRow(centre, level, selector, c);
+            xPrev = x;
+            double next = BandBoundaryNote(nb, Spector, 1);
+            if (!(next > nb))
+                break;
+            nb = next;
+            centre = BandBoundaryNote(nb, Spector, 0);
+        }
+        upper = bandTop;
+        level = values[i];
+    }
+    if (!beyondTable && xPrev != right) {
+        bar(xPrev, right, level);
+        AddBandRow(centre, level, selector, c);
+    }
+    dc->SelectObject(oldPen);
+    dc->SelectObject(oldBrush);
+}
+
+void CDrawWave::AddBandRow(double centre, double value, int selector, int slot)
+{
+    if (slot < 0 || slot > 1)
+        return;
+    float f = static_cast<float>(NoteToHz(centre));
+    int& n = BandRows.count[slot];
+    n = std::clamp(n, 0, BandRowTable::kRows);
+    if (n > 0 && BandRows.bandFreq[slot][n - 1] == f)
+        return;
+    if (n >= BandRowTable::kRows)
+        return;
+    BandRows.bandFreq[slot][n] = f;
+    if (selector == 0)
+        BandRows.hold[slot][n] = static_cast<float>(value);
+    else
+        BandRows.level[slot][n] = static_cast<float>(value);
+    ++n;
+}
+
+void CDrawWave::DrawPeakLabels(CDC* dc, const float* values, double xScale, double xOffset, int top, int bottom,
+                               int axisFlag, int c)
+{
+    if (bPeakFindFlg != 1 || !values || c < 0 || c > 1)
+        return;
+    PeakPair peaks[kMaxPeaks];
+    int n = FindPeaks(std::clamp(nNoOfPeak, 0, static_cast<int>(kMaxPeaks)), peaks, values, c);
+    if (n <= 0)
+        return;
+    int oldMode = dc->SetBkMode(TRANSPARENT);
+    unsigned oldAlign = dc->SetTextAlign(TA_LEFT | TA_TOP);
+    int lineHeight = 50;
+    if (dc->HasAttribDC()) {
+        TEXTMETRICW tm;
+        dc->GetTextMetrics(&tm);
+        lineHeight = tm.tmHeight;
+    }
+    CPen pen(PS_SOLID, 1, DeviceColor(dc, PeakColor, 0x00FF00));
+    CPen* oldPen = dc->SelectObject(&pen);
+    for (int k = 0; k < std::min(n, static_cast<int>(kMaxPeaks)); ++k) {
+        int y = top + k * lineHeight;
+        int bin = peaks[k].bin;
+        if (bin < IndexStart[c] || bin > IndexEnd[c])
+            continue;
+        double u = axisFlag == 1 ? BinToAxis(bin, 0) : bin;
+        int x = ToPixel(u * xScale + xOffset);
+        dc->MoveTo(x, top);
+        dc->LineTo(x, bottom);
+        std::string label;
+        if (FFTMemFlag == 0 || FFTMemFlag == 1)
+            label = LabelFormat(" %.1lfHz", BinToHz(bin));
+        else
+            FormatFreqLabel(BinToAxis(bin, 1), label, 0, 1);
+        label += LabelFormat(" %.1f", peaks[k].level);
+        dc->TextOut(x, y, label);
+    }
+    dc->SelectObject(oldPen);
+    dc->SetTextAlign(oldAlign);
+    dc->SetBkMode(oldMode);
+}
+
+void CDrawWave::DrawCursor(CDC* dc, int arg)
+{
+    if (!CursorState || (DisplayMode == 1 && CursorLastAxis != FFTMemFlag) || CursorIndex < 0 ||
+        CursorIndex >= kBufferFrames)
+        return;
+    const int c = CursorChannel == 1 ? 1 : 0;
+    const float* buffer = c == 1 ? ChannelBuf2 : ChannelBuf1;
+    const int index = static_cast<int>(CursorIndex);
+    const bool spectrum = DisplayMode == 1;
+    const bool flat = DisplayMode == 0 || DisplayMode == 1 || DisplayMode == 2;
+
+    int oldRop = dc->GetROP2();
+    int oldMode = dc->GetBkMode();
+    COLORREF oldBk = dc->GetBkColor();
+    CFont font;
+    CFont* oldFont = nullptr;
+    if (arg) {
+        dc->SetROP2(R2_NOT);
+        dc->SetBkMode(OPAQUE);
+        dc->SetBkColor(AppColor);
+        LOGFONTW lf;
+        CPexamonApp::ScaleLogFont(lf, dc, ScaleFont.LogFont);
+        if (font.CreateFontIndirect(&lf))
+            oldFont = dc->SelectObject(&font);
+        dc->SetTextColor(ScaleFont.TextColor);
+    }
+
+    double u = spectrum ? BinToAxis(index, 0) : double(index);
+    int t = ToPixel(u * XScale[c] + XOffset[c]);
+    int d = arg;
+    if (flat)
+        d = std::clamp(ToPixel(buffer[index] * YScale[c] + YOffset[c]), PaneTop[c], PaneBottom[c]);
+    if (DisplayMode == 3 && n3DDirection == 1)
+        d = ObliqueEdgeX(t, c);
+
+    CPen pen(PS_SOLID, 1, DeviceColor(dc, PeakColor, 0x00FF00));
+    CPen* oldPen = dc->SelectObject(&pen);
+    auto line = [&](int x1, int y1, int x2, int y2) {
+        dc->MoveTo(x1, y1);
+        dc->LineTo(x2, y2);
+    };
+    auto drawForm = [&](int pt, int pd, int top, int bottom) {
+        if (DisplayMode == 3 && n3DDirection == 0)
+            line(pt + PaneShift[c], top, pt, bottom);
+        else if (DisplayMode == 3)
+            line(pd, pt, pd + PaneRight[c] - PaneLeft[c], pt);
+        else
+            line(pt, top, pt, bottom);
+        if (flat)
+            line(pt - 20, pd, pt + 20, pd);
+    };
+    if (CursorDrawn == 1)
+        drawForm(CursorOldX, CursorOldY, CursorOldTop, CursorOldBottom);
+    drawForm(t, d, PaneTop[c], PaneBottom[c]);
+    CursorOldX = t;
+    CursorOldY = d;
+    CursorOldTop = PaneTop[c];
+    CursorOldBottom = PaneBottom[c];
+    // A whole picture carries its cursor in ordinary pixels: nothing to invert away later.
+    CursorDrawn = arg ? 1 : 0;
+
+    std::string readout;
+    const bool db = YDSP2 == 1;
+    if (spectrum && OverlayMode == 0) {
+        readout = db ? LabelFormat("     %-8.2fHz %-7.1fdB ", CursorFreq, buffer[index])
+                     : LabelFormat("     %-8.2fHz %-7.1f ", CursorFreq, buffer[index]);
+    } else if (spectrum) {
+        const float* a = OverlayMode == 2 ? HoldBuf1 : ChannelBuf1;
+        const float* b = OverlayMode == 2 ? HoldBuf2 : ChannelBuf2;
+        readout = db ? LabelFormat("     %-8.2fHz %-7.1fdB %-7.1fdB ", CursorFreq, a[index], b[index])
+                     : LabelFormat("     %-8.2fHz %-7.1f %-7.1f ", CursorFreq, a[index], b[index]);
+    } else {
+        double s = SamplesToSeconds(XToSample(t, c));
+        readout = SecFlg == 1 ? LabelFormat("    %.3f sec ", s) : LabelFormat("    %.1f msec ", s * 1000);
+    }
+    unsigned oldAlign = dc->SetTextAlign(TA_RIGHT | TA_BOTTOM);
+    dc->TextOut(GraphRect.right, GraphRect.bottom, readout);
+    dc->SetTextAlign(oldAlign);
+
+    dc->SelectObject(oldPen);
+    if (oldFont)
+        dc->SelectObject(oldFont);
+    if (arg) {
+        dc->SetBkColor(oldBk);
+        dc->SetBkMode(oldMode);
+    }
+    dc->SetROP2(oldRop);
+}

@@ -1,0 +1,217 @@
+// Whole pictures of synthetic signals, drawn the way a live block is (analysis, memory bitmap, copy
+// to the window picture) with the real graph font, and written as PNG into the build folder
+// (pictures/) for a person to look at. The checks here are coarse: the pictures exist, carry the
+// curve colours where the signal is, and stay inside their panes.
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "display/CDraw3DWave.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CWindowPicture.h"
+#include "platform/profile/Profile.h"
+#include "sound/Levels.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kWidth = 1600;
+constexpr int kHeight = 800;
+
+template <typename F1, typename F2>
+std::vector<uint8_t> Pcm16(int frames, F1 ch1, F2 ch2)
+{
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(frames) * 4);
+    for (int i = 0; i < frames; ++i)
+        for (double v : {ch1(i), ch2(i)}) {
+            long s = std::clamp<long>(std::lround(v * 327.68), -32768, 32767);
+            bytes.push_back(static_cast<uint8_t>(s & 0xFF));
+            bytes.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
+        }
+    return bytes;
+}
+
+double Sine(double hz, double amplitude, int i, double phase = 0)
+{
+    return amplitude * std::sin(2 * kPi * hz * i / 44100.0 + phase);
+}
+
+class GraphPictures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        platform::Profile::Instance().SetFile("");
+        graph = new CDraw3DWave;
+        std::filesystem::create_directories(Folder());
+    }
+    static void TearDownTestSuite()
+    {
+        delete graph;
+        graph = nullptr;
+    }
+    static std::string Folder() { return std::string(PEXAMON_BINARY_DIR) + "/pictures"; }
+
+    void SetUp() override
+    {
+        g = graph;
+        DbReference = 100.0;   // full scale at 0 dB
+        g->DataFormat = platform::MakePcmFormat(44100, 16, 2);
+        g->ChannelMode = 0;
+        g->YDSP2 = 1;
+        g->AutoFlag = 0;
+        g->FFT16Max = 0;
+        g->FFT16Min = -100;
+        g->WaveAutoScaleFlg = 0;
+        g->HoldFlag = 1;
+        g->HoldAllFlag = 1;
+        g->WinFunc = 0;
+        g->Zero = 0;
+        g->FreqLeftMin = g->FreqRightMin = 1;
+        g->FreqLeftMax = g->FreqRightMax = 22050;
+        g->ResetPeakHold();
+        g->AverageRestart[0] = g->AverageRestart[1] = 1;
+        g->ShownMax = g->RunMax = -1e20;
+        g->ShownMin = g->RunMin = 1e20;
+        picture.Resize(kWidth, kHeight, 0);
+        memory.CreateCompatibleDC(picture.GetDC());
+        g->WindowDC = picture.GetDC();
+        g->MemoryDC = &memory;
+        g->DrawRequest.dc = nullptr;
+        g->DrawRequest.client = GraphRectangle{0, kWidth, 0, kHeight};
+        g->SetGraphRect(0, 0, kWidth, kHeight);
+    }
+    void TearDown() override
+    {
+        g->WindowDC = nullptr;
+        g->MemoryDC = nullptr;
+        DbReference = 1.0;
+    }
+    // Analyses the block (several times, so that hold curves have something to hold) and renders it.
+    void Render(const std::vector<std::vector<uint8_t>>& blocks, const std::string& name)
+    {
+        for (const auto& b : blocks) {
+            ASSERT_EQ(g->Analyze(b.data(), static_cast<int>(b.size())), 1);
+            g->Analysed = 1;
+            ASSERT_EQ(g->PaintBlock(), 1);
+        }
+        const std::string path = Folder() + "/" + name + ".png";
+        ASSERT_EQ(cairo_surface_write_to_png(picture.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+    }
+    // Pixels of a colour inside pane p.
+    int CountInPane(int p, COLORREF colour)
+    {
+        int n = 0;
+        for (int y = g->PaneTop[p] + 1; y < g->PaneBottom[p]; ++y)
+            for (int x = g->PaneLeft[p] + 1; x < g->PaneRight[p]; ++x)
+                n += picture.GetDC()->GetPixel(x, y) == colour;
+        return n;
+    }
+
+    static CDraw3DWave* graph;
+    CDraw3DWave* g = nullptr;
+    CWindowPicture picture;
+    CDC memory;
+};
+
+CDraw3DWave* GraphPictures::graph = nullptr;
+
+} // namespace
+
+TEST_F(GraphPictures, SineWaveformStereo)
+{
+    g->DisplayMode = 0;
+    g->n2ChMethod = 0;
+    g->SecFlg = 0;
+    Render({Pcm16(4096, [](int i) { return Sine(440, 80, i); }, [](int i) { return Sine(880, 40, i, 1); })},
+           "sine_waveform_stereo");
+    EXPECT_EQ(g->TwoPanes, 1);
+    EXPECT_GT(CountInPane(0, g->SpecColor0), 1000);
+    EXPECT_GT(CountInPane(1, g->SpecColor0), 1000);
+}
+
+TEST_F(GraphPictures, TwoTonesSpectrumLogarithmicWithPeaks)
+{
+    g->DisplayMode = 1;
+    g->FFTMemFlag = 1;
+    g->Spector = 0;
+    g->OverlayFlg = 0;
+    g->bPeakFindFlg = 1;
+    g->nNoOfPeak = 4;
+    auto tones = [](int i) { return Sine(440, 50, i) + Sine(3000, 10, i); };
+    std::mt19937 rng(1);
+    std::normal_distribution<double> n(0, 0.05);
+    auto quiet = [&](int i) { return Sine(1000, 30, i) + n(rng); };
+    Render({Pcm16(8192, tones, quiet), Pcm16(8192, tones, quiet)}, "two_tones_spectrum_log");
+    EXPECT_GT(CountInPane(0, g->SpecColor0), 500);
+    EXPECT_GT(CountInPane(1, g->SpecColor1), 500);
+    EXPECT_GT(CountInPane(0, g->PeakColor), 100);
+    g->bPeakFindFlg = 0;
+}
+
+TEST_F(GraphPictures, NoiseTwelfthOctaveBarsStereo)
+{
+    g->DisplayMode = 1;
+    g->FFTMemFlag = 1;
+    g->Spector = 3;
+    g->OverlayFlg = 0;
+    std::mt19937 rng(2);
+    std::normal_distribution<double> n(0, 10);
+    double pink = 0;
+    auto white = [&](int) { return n(rng); };
+    auto brown = [&](int) { pink = 0.98 * pink + n(rng) * 0.5; return pink; };
+    Render({Pcm16(16384, white, brown), Pcm16(16384, white, brown), Pcm16(16384, white, brown)},
+           "noise_twelfth_octave_stereo");
+    EXPECT_GT(g->BandRows.count[0], 100);
+    EXPECT_GT(CountInPane(0, g->SpecColor0), 500);
+}
+
+TEST_F(GraphPictures, TwoTonesThirdOctaveOverlay)
+{
+    g->DisplayMode = 1;
+    g->FFTMemFlag = 3;
+    g->Spector = 2;
+    g->OverlayFlg = 1;
+    Render({Pcm16(8192, [](int i) { return Sine(440, 50, i) + Sine(3000, 10, i); },
+                  [](int i) { return Sine(220, 30, i) + Sine(6000, 20, i); })},
+           "two_tones_third_octave_overlay");
+    EXPECT_EQ(g->TwoPanes, 0);
+    EXPECT_GT(CountInPane(0, g->SpecColor0), 200);
+    EXPECT_GT(CountInPane(0, g->SpecColor1), 200);
+}
+
+TEST_F(GraphPictures, SineSpectrumLinearWithCursor)
+{
+    g->DisplayMode = 1;
+    g->FFTMemFlag = 0;
+    g->Spector = 0;
+    g->OverlayFlg = 0;
+    g->ChannelMode = 1;
+    g->FreqLeftMax = 5000;
+    g->CursorState = 1;
+    g->CursorChannel = 0;
+    g->CursorLastAxis = 0;
+    g->CursorIndex = static_cast<int64_t>(1000.0 * 8192 / 44100 + 0.5);
+    g->CursorFreq = static_cast<float>(g->CursorIndex * 44100.0 / 8192);
+    g->UpdateBinRange();
+    Render({Pcm16(8192, [](int i) { return Sine(1000, 70, i); }, [](int) { return 0.0; })},
+           "sine_spectrum_linear_cursor");
+    EXPECT_GT(CountInPane(0, g->PeakColor), 100);
+    g->CursorState = 0;
+}
+
+TEST_F(GraphPictures, StereoLissajousCircle)
+{
+    g->DisplayMode = 0;
+    g->n2ChMethod = 4;
+    g->WaveAutoScaleFlg = 1;
+    Render({Pcm16(4096, [](int i) { return Sine(441, 60, i); }, [](int i) { return Sine(441, 60, i, kPi / 2); })},
+           "stereo_lissajous");
+    EXPECT_EQ(g->PaneRight[0] - g->PaneLeft[0], g->PaneBottom[0] - g->PaneTop[0]);
+    EXPECT_GT(CountInPane(0, g->SpecColor0), 1000);
+}
