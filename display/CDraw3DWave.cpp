@@ -17,8 +17,8 @@ void WriteFactor(const char* key, double value)
 
 CDraw3DWave::CDraw3DWave()
 {
-    dXFPar = CPexamonApp::GetProfileDouble(k3DWave, "dXFPar", 0.262);
-    dYFPar = CPexamonApp::GetProfileDouble(k3DWave, "dYFPar", 0.134);
+    dXFPar = GetStoredDouble(k3DWave, "dXFPar", 0.262);
+    dYFPar = GetStoredDouble(k3DWave, "dYFPar", 0.134);
 }
 
 CDraw3DWave::~CDraw3DWave()

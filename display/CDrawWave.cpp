@@ -93,10 +93,10 @@ void CDrawWave::LoadSettings()
     ChannelMode = Clamped(GetInt(kParam, "ChannelMode", 0), 0, 2);
     LoadDbConst();
     AutoFlag = GetInt(kParam, "AutoFlag", 0);
-    FFT16Min = CPexamonApp::GetProfileDouble(kParam, "FFT16Min", -100.0);
-    FFT16Max = CPexamonApp::GetProfileDouble(kParam, "FFT16Max", 0.0);
-    FFT8Min2 = std::max(0.0, CPexamonApp::GetProfileDouble(kParam, "FFT8Min2", 0.0));
-    FFT8Max2 = std::max(0.0, CPexamonApp::GetProfileDouble(kParam, "FFT8Max2", 1.0));
+    FFT16Min = GetStoredDouble(kParam, "FFT16Min", -100.0);
+    FFT16Max = GetStoredDouble(kParam, "FFT16Max", 0.0);
+    FFT8Min2 = std::max(0.0, GetStoredDouble(kParam, "FFT8Min2", 0.0));
+    FFT8Max2 = std::max(0.0, GetStoredDouble(kParam, "FFT8Max2", 1.0));
     Wave16Min2 = GetInt(kParam, "Wave16Min2", -100);
     Wave16Max2 = GetInt(kParam, "Wave16Max2", 100);
     Spector = Clamped(GetInt(kParam, "Spector", 0), 0, 3);
@@ -193,6 +193,12 @@ void CDrawWave::SaveSettings()
     WriteInt(kParameter, "AutoEnd", AutoEnd);
     WriteInt(kParameter, "AutoEndTime", AutoEndTime);
     WriteInt(kParameter, "AutoEndLevel", AutoEndLevel);
+}
+
+double CDrawWave::GetStoredDouble(const char* section, const char* key, double def)
+{
+    const double v = CPexamonApp::GetProfileDouble(section, key, def);
+    return std::isfinite(v) ? v : def;
 }
 
 void CDrawWave::SetGraphRect(int left, int top, int right, int bottom)

@@ -342,6 +342,11 @@ public:
     int WaveFitFlg = 1;
     double WaveRange = 93.0;
 
+protected:
+    // A stored double, or its default when the text holds no finite number ("inf", "nan"): the
+    // ranges and factors read this way drive axis walks and divisions.
+    static double GetStoredDouble(const char* section, const char* key, double def);
+
 private:
     void AllocateBuffers();
 };

@@ -68,7 +68,7 @@ double CDrawWave::HzToBin(double hz) const
         bin = 0.0;
     if (bin >= BinCount)
         bin = BinCount - 1;
-    return bin;
+    return bin < 0.0 ? 0.0 : bin;   // also without bins: callers index with it
 }
 
 double CDrawWave::HzToNote(double hz)
@@ -104,7 +104,8 @@ float CDrawWave::SamplesToSeconds(int64_t count) const
 
 int64_t CDrawWave::FrameToBlockIndex(int64_t frame)
 {
-    return std::max<int64_t>(0, frame - PlayPosition() / BlockAlign());
+    const int64_t base = PlayPosition() / BlockAlign();
+    return frame > base ? frame - base : 0;   // a marker position read from a file may be anything
 }
 
 int64_t CDrawWave::XToSample(int x, int c)
@@ -119,7 +120,7 @@ int CDrawWave::SampleToX(int64_t frame, int c, int useBlock)
 {
     const int64_t base = (useBlock ? BlockPosition : PlayPosition()) / BlockAlign();
     const int x = XScale[c] == 0.0 ? TruncToInt(XOffset[c])
-                                   : TruncToInt(static_cast<double>(frame - base) * XScale[c] + XOffset[c]);
+                                   : TruncToInt((static_cast<double>(frame) - base) * XScale[c] + XOffset[c]);
     if (x < PaneLeft[c] || x > PaneRight[c])
         return -1;
     if (DisplayMode == 3 && n3DDirection == 1 && (x < PaneTop[c] || x > PaneBottom[c]))
@@ -143,6 +144,13 @@ void CDrawWave::GetTickStep(double a, double b, double& step, double& first)
     const double lo = std::min(a, b);
     first = std::isfinite(lo) ? lo : 0.0;
     double d = hi - lo;
+    // Finite ends whose distance overflows: the ticks of the halved range, doubled.
+    if (std::isinf(d) && std::isfinite(hi) && std::isfinite(lo)) {
+        GetTickStep(a * 0.5, b * 0.5, step, first);
+        step *= 2.0;
+        first *= 2.0;
+        return;
+    }
     // Equal ends or ends that are no numbers have no decade to scale to.
     if (!(d > 0.0) || !std::isfinite(d)) {
         step = 1.0;
@@ -163,6 +171,11 @@ void CDrawWave::GetTickStep(double a, double b, double& step, double& first)
         step = hi - lo;
         return;
     }
+    // Far from 0 a tick step below the spacing of doubles there would not move a walk over the
+    // axis: such a range gets the smallest decade step that does.
+    const double far = std::max(std::fabs(hi), std::fabs(lo));
+    while (far + step == far)
+        step *= 10.0;
 
     // The first tick is the smallest multiple of the step not below lo, found by stepping from 0
     // as the labels always were; a range far from 0 against its width is computed directly, so

@@ -34,10 +34,10 @@ CDrawWavelet::CDrawWavelet() : Fft(std::make_unique<CFFTCalc>())
     GraphMethod = GetInt(kDrawWavelet, "GraphMethod", 1);
     Wavelet = GetInt(kDrawWavelet, "Wavelet", 0);
     CommonScaleFlg = GetInt(kDrawWavelet, "CommonScaleFlg", 0);
-    dTotalMax = CPexamonApp::GetProfileDouble(kDrawWavelet, "dTotalMax", 100.0);
-    dTotalMin = CPexamonApp::GetProfileDouble(kDrawWavelet, "dTotalMin", -100.0);
-    dWaveletMax = CPexamonApp::GetProfileDouble(kDrawWavelet, "dWaveletMax", 1000.0);
-    dWaveletMin = CPexamonApp::GetProfileDouble(kDrawWavelet, "dWaveletMin", -1000.0);
+    dTotalMax = GetStoredDouble(kDrawWavelet, "dTotalMax", 100.0);
+    dTotalMin = GetStoredDouble(kDrawWavelet, "dTotalMin", -100.0);
+    dWaveletMax = GetStoredDouble(kDrawWavelet, "dWaveletMax", 1000.0);
+    dWaveletMin = GetStoredDouble(kDrawWavelet, "dWaveletMin", -1000.0);
     bAutoWaveletScaleFlg = GetInt(kDrawWavelet, "bAutoWaveletScaleFlg", 1);
     WinFunc = GetInt(kFFTPara, "WinFunc", 0);
     LastBin1[0] = LastBin1[1] = 0.0f;

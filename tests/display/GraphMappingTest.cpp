@@ -1,5 +1,6 @@
 // Conversions between bins, hertz, notes, samples and pixels; the tick rule; band boundaries;
 // the level-range tracker.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -72,6 +73,7 @@ TEST_F(GraphMapping, HertzNotesAndBins)
     EXPECT_FLOAT_EQ(g->SamplesToSeconds(24000), 0.5f);
     g->BinCount = 0;
     EXPECT_EQ(g->BinToHz(10), 2000.0);
+    EXPECT_EQ(g->HzToBin(1000.0), 0.0) << "without bins still an index";
 }
 
 TEST_F(GraphMapping, FrequencyAxisPositions)
@@ -122,6 +124,9 @@ TEST_F(GraphMapping, SamplesAndPixels)
     EXPECT_EQ(g->XToSample(300, 0), 400) << "measured from the play position";
     EXPECT_EQ(g->XToSample(0, 0), 0) << "never before the start";
     EXPECT_EQ(g->FrameToBlockIndex(77), 77);
+    EXPECT_EQ(g->FrameToBlockIndex(INT64_MIN), 0);
+    EXPECT_EQ(g->SampleToX(INT64_MIN, 0, 1), -1) << "a marker file may hold anything";
+    EXPECT_EQ(g->SampleToX(INT64_MAX, 0, 1), -1);
 
     // Time runs down the pane of the 3-D display with frequency across.
     g->DisplayMode = 3;
@@ -197,7 +202,8 @@ TEST_F(GraphMapping, TickSteps)
         EXPECT_NEAR(first, c.first, 1e-9) << c.a << " .. " << c.b;
     }
     // Ranges far from 0 against their width, and huge ones, end at once with a tick in range.
-    const double far[][2] = {{1e15, 1e15 + 1.0}, {-1e15 - 1.0, -1e15}, {-1e300, 1e300}, {1e-300, 2e-300}};
+    const double far[][2] = {{1e15, 1e15 + 1.0}, {-1e15 - 1.0, -1e15}, {-1e300, 1e300}, {1e-300, 2e-300},
+                             {-1.7e308, 1.7e308}, {1e17, 1e17 + 16.0}, {-1e300, -1e300 * (1 - 1e-16)}};
     for (const auto& r : far) {
         double step = 0, first = 0;
         CDrawWave::GetTickStep(r[0], r[1], step, first);
@@ -205,6 +211,8 @@ TEST_F(GraphMapping, TickSteps)
         EXPECT_TRUE(std::isfinite(step));
         EXPECT_GE(first, r[0] - step);
         EXPECT_LE(first, r[1] + step);
+        EXPECT_GT(first + step, first) << "a walk over the range moves";
+        EXPECT_LE(step, std::max(std::fabs(r[0]), std::fabs(r[1]))) << "and takes more than one tick";
     }
 }
 

@@ -240,6 +240,9 @@ TEST_F(GraphSettings, StoredValuesAreBroughtIntoRange)
     };
     for (const Case& c : cases)
         Profile::Instance().WriteString(c.section, c.key, c.stored);
+    Profile::Instance().WriteString("Param", "FFT16Max", "inf");
+    Profile::Instance().WriteString("DrawWavelet", "dTotalMin", "nan");
+    Profile::Instance().WriteString("3DWave", "dXFPar", "-1e999");
     Profile::Instance().WriteString("Param", "FFT8Min2", "-0.5");
     Profile::Instance().WriteString("Param", "FFT8Max2", "-3");
     Profile::Instance().WriteInt("Param", "FreqLeftMin", 5000);
@@ -248,6 +251,9 @@ TEST_F(GraphSettings, StoredValuesAreBroughtIntoRange)
         CDraw3DWave g;
         for (const Case& c : cases)
             EXPECT_EQ(g.*c.member, c.expected) << c.key << " stored as " << c.stored;
+        EXPECT_EQ(g.FFT16Max, 0.0) << "a range limit that is no finite number takes its default";
+        EXPECT_EQ(g.dTotalMin, -100.0);
+        EXPECT_EQ(g.dXFPar, 0.262);
         EXPECT_EQ(g.FFT8Min2, 0.0);
         EXPECT_EQ(g.FFT8Max2, 0.0);
         EXPECT_EQ(g.FreqLeftMin, 100);
