@@ -1,8 +1,24 @@
 #include "sound/CWaveWnd.h"
 
-CWaveWnd::CWaveWnd() : m_WindowBuffer(std::make_unique<uint8_t[]>(kWindowBufferBytes)) {}
+CWaveWnd::CWaveWnd()
+    : m_WindowBuffer(std::make_unique<uint8_t[]>(kWindowBufferBytes)),
+      m_DisplayBuffer(std::make_unique<uint8_t[]>(kDisplayBufferBytes)),
+      m_LoopBuffer(std::make_unique<uint8_t[]>(kLoopBufferBytes))
+{
+    m_RecordWriter = [](platform::File& file, const void* data, size_t n) { return file.Write(data, n); };
+    Bind(EVT_WAVE_NOTIFY, &CWaveWnd::OnWaveNotify, this);
+    Bind(EVT_WAVEIN_DATA, &CWaveWnd::OnInputDataEvent, this);
+    Bind(EVT_WAVEOUT_DONE, &CWaveWnd::OnOutputDoneEvent, this);
+    ReadSettings();
+}
 
-CWaveWnd::~CWaveWnd() = default;
-
-// Filled in with the main frame's status bar and position slider.
-void CWaveWnd::ShowPlayStatus(bool /*setRange*/) {}
+CWaveWnd::~CWaveWnd()
+{
+    // The devices give their buffers back before the buffers go.
+    CloseInput();
+    CloseOutput();
+    FreeHeaders();
+    if (m_Ring.IsAllocated())
+        ReleaseRing();
+    WriteSettings();
+}

@@ -4,17 +4,37 @@
 // thread writes them are atomic.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <wx/event.h>
 
 #include "platform/files/File.h"
+#include "platform/wave/WaveDevice.h"
+#include "platform/wave/WaveEvent.h"
 #include "platform/wave/WaveFormat.h"
+#include "platform/wave/WaveHeader.h"
+#include "sound/CVMemFile.h"
+#include "sound/EngineHost.h"
+
+// The engine's own re-posted notifications: the work on a buffer happens when these arrive.
+wxDECLARE_EVENT(EVT_WAVEIN_DATA, platform::WaveEvent);
+wxDECLARE_EVENT(EVT_WAVEOUT_DONE, platform::WaveEvent);
 
 class CWaveWnd : public wxEvtHandler {
 public:
     static constexpr int kWindowBufferBytes = 26000000;
+    static constexpr int kDisplayBufferBytes = 26000000;
+    static constexpr int kLoopBufferBytes = 262144;
+    static constexpr int kMaxHeaders = 512;
+    static constexpr int kLevels = 15;
+    static constexpr int kMaxBufferFlag = 10;
+    enum SizeMode { kCapture = 0, kPlayback = 1 };
+    enum RunState { kRunning = 0, kDeviceError = 1, kFinished = 2 };
+    // RecParamDef presets.
+    enum { PresetTelephone = 0, PresetRadio = 1, PresetCd = 2, PresetUser = 3 };
 
     CWaveWnd();
     ~CWaveWnd() override;
@@ -34,8 +54,39 @@ public:
     int ReadWindow(const std::string& path, int64_t position, int mode);
     void GetWaveFormat(WAVEFORMATEX& out) const { out = m_WaveFormat; }
 
-    // Status line and position slider.
+    // Devices, buffers and notifications (CWaveWndDevices.cpp).
+    void SetHost(EngineHost* host) { m_pHost = host ? host : &s_NoHost; }
+    void SizeBuffers(int mode);
+    void CreateCallbackWindow();
+    int OpenOutput(const std::string& path, WAVEFORMATEX& out);
+    int OpenInput(const std::string& path, int sampling, int bit, int channel, int recParamDef, WAVEFORMATEX& out);
+    int AllocHeaders();
+    void FreeHeaders();
+    static int FileExists(const std::string& path);
+
+    // Monitoring, recording and playback (CWaveWndRun.cpp).
+    int StartMonitor();
+    void StopMonitor();
+    int StartRecord();
+    int StopRecord();
+    int StartPlay(int mode);
+    int StopPlay(bool end);
+    void Pause();
+    int OnInputData(uint64_t device, platform::WaveHeader* header);
+    int OnOutputDone(uint64_t device, platform::WaveHeader* header);
+    int FillPlayBuffer(platform::WaveHeader* header, int loop);
+    void ShowRecordStatus(bool setRange);
     void ShowPlayStatus(bool setRange);
+    int IsPaused() const { return m_Paused; }
+    int GetPosition(int64_t& position, int64_t& length) const;
+    double GetPositionSeconds() const;
+    int SetPosition(int64_t bytes);
+    // The refresh thread holds it from its test of the activity flags to the end of its copy;
+    // the engine releases the ring and closes the display file only while holding it.
+    std::mutex& DisplayReadLock() { return m_DisplayReadLock; }
+
+    // Writes the recording's samples; tests replace it to make a disk fill up or fail.
+    std::function<platform::WriteStatus(platform::File&, const void*, size_t)> m_RecordWriter;
 
     // The current file or device.
     WAVEFORMATEX m_WaveFormat;
@@ -49,4 +100,60 @@ public:
     std::unique_ptr<uint8_t[]> m_WindowBuffer;  // kWindowBufferBytes, filled by ReadWindow
     int64_t m_RecordByteLimit = 0;
     int64_t m_FileByteCounter = 0;              // bytes moved through the main file since it was opened
+
+    // Stored settings (section "Param") and the engine's own state.
+    int64_t m_BufferCounter = 0;                // notifications handled since the activity started
+    std::atomic<int> m_StopRequest{0};          // the recording's silence auto-stop fired (refresh thread)
+    std::unique_ptr<uint8_t[]> m_DisplayBuffer; // kDisplayBufferBytes, the refresh loop's newest window
+    std::string m_TempFile;
+    int m_LoopCounter = 0;                      // bytes read in the current loop pass
+    std::unique_ptr<uint8_t[]> m_LoopBuffer;    // kLoopBufferBytes
+    std::atomic<int> m_ShownFrames{0};          // waveform zoom, 0 for the whole window
+    double m_Level[kLevels] = {};               // wavelet filter gains per level
+    int m_FilterWavelet = 0;
+    std::atomic<int> m_PlayPressed{0};          // normal playback started and not ended; kept across a pause
+    std::atomic<int> m_Looping{0};
+    int m_EndCounter = 0;                       // silent buffers queued after the end of the data
+    int m_AllocatedHeaders = 0;
+    std::atomic<int> m_BufferCount{0};          // device buffers in use, 2..512
+    std::atomic<int> m_BufferBytes{0};          // bytes per device buffer
+    int m_BufferFlag = 3;                       // an analysis window is 2^BufferFlag basic blocks
+    int64_t m_ReadPosition = 0;                 // where the main file stands within the data; -1: seek first
+    std::atomic<int64_t> m_CapturedBytes{0};    // received while monitoring or recording, paused or not
+    std::atomic<int64_t> m_RecordedBytes{0};    // written to the recording file
+    std::atomic<int> m_Recording{0};
+    std::atomic<int> m_Monitoring{0};
+    std::atomic<int> m_Playing{0};
+    std::atomic<int> m_Paused{0};
+    platform::WaveHeader* m_Headers[kMaxHeaders] = {};
+    CVMemFile m_Ring;                           // the capture ring
+    platform::File m_DisplayFile;               // the refresh loop's own handle on the play file
+    std::atomic<int32_t> m_RingWritePos{0};     // bytes written in the current lap
+    std::atomic<int32_t> m_Wrapped{0};          // the first lap has ended
+    bool m_WindowMade = false;
+    std::string m_ErrorText;                    // the last device error text
+    std::unique_ptr<platform::WaveDevice> m_WaveIn;
+    std::unique_ptr<platform::WaveDevice> m_WaveOut;
+    std::atomic<int> m_WaveRunState{kRunning};
+
+private:
+    void OnWaveNotify(platform::WaveEvent& event);
+    void OnWimData(platform::WaveEvent& event);
+    void OnWomDone(platform::WaveEvent& event);
+    void OnInputDataEvent(platform::WaveEvent& event);
+    void OnOutputDoneEvent(platform::WaveEvent& event);
+    void ReadSettings();
+    void WriteSettings();
+    // Shows the device's text for the code with a warning icon.
+    void ShowDeviceError(platform::WaveResult code);
+    int QueueAllInput();
+    void CloseInput();
+    void CloseOutput();
+    void ReleaseRing();
+    // A write to the recording file failed: the recording ends with what was written.
+    void EndRecordingAfterWriteError(platform::WriteStatus status);
+
+    static EngineHost s_NoHost;
+    EngineHost* m_pHost = &s_NoHost;
+    std::mutex m_DisplayReadLock;
 };

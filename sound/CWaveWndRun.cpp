@@ -1,0 +1,421 @@
+// Monitoring, recording and playback: starts, stops, the buffer handlers, pause, the status line
+// and the position slider.
+#include "sound/CWaveWnd.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/files/FreeSpace.h"
+#include "platform/strings/StringTable.h"
+#include "platform/ui/MessageBox.h"
+#include "sound/WaveHeaders.h"
+
+namespace {
+
+constexpr int kStrRecordStatus = 41455;
+constexpr int kStrPlayStatus = 41456;
+constexpr int kStatusEvery = 10;
+constexpr double kMegabyte = 1048576.0;
+
+void Warn(const std::string& text)
+{
+    platform::ShowMessage(text, std::string(), platform::MB_OK | platform::MB_ICONWARNING);
+}
+
+std::string Format(const char* fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    char buf[1024];
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+// Seconds rounded to the nearest whole one, as the status lines count them.
+int64_t RoundSeconds(double bytes, double rate)
+{
+    return static_cast<int64_t>(bytes / rate + 0.5);
+}
+
+} // namespace
+
+int CWaveWnd::QueueAllInput()
+{
+    for (int i = 0; i < m_BufferCount; ++i) {
+        platform::WaveResult r = m_WaveIn ? m_WaveIn->Prepare(m_Headers[i]) : platform::WAVE_ERR_INVALHANDLE;
+        if (r == platform::WAVE_OK)
+            r = m_WaveIn->Queue(m_Headers[i]);
+        if (r != platform::WAVE_OK) {
+            ShowDeviceError(r);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void CWaveWnd::ReleaseRing()
+{
+    std::lock_guard<std::mutex> lock(m_DisplayReadLock);
+    m_Ring.Free();
+}
+
+int CWaveWnd::StartMonitor()
+{
+    SizeBuffers(kCapture);
+    if (!AllocHeaders()) {
+        FreeHeaders();
+        CloseInput();
+        return 0;
+    }
+    if (!QueueAllInput()) {
+        StopMonitor();
+        return 0;
+    }
+    if (!m_Ring.Allocate()) {
+        Warn("Monitor Start Error");
+        StopMonitor();
+        return 0;
+    }
+    m_RingWritePos = 0;
+    m_Wrapped = 0;
+    m_Monitoring = 1;
+    if (platform::WaveResult r = m_WaveIn->Start()) {
+        ShowDeviceError(r);
+        m_WaveRunState = kDeviceError;
+    }
+    return 1;
+}
+
+void CWaveWnd::StopMonitor()
+{
+    CloseInput();
+    m_Monitoring = 0;
+    ReleaseRing();
+}
+
+int CWaveWnd::StartRecord()
+{
+    SizeBuffers(kCapture);
+    if (!AllocHeaders()) {
+        FreeHeaders();
+        CloseInput();
+        return 0;
+    }
+    // Nothing has been recorded yet: a device that refuses its buffers must not touch the
+    // header of whatever file the recording path holds from before.
+    if (!QueueAllInput()) {
+        CloseInput();
+        return 0;
+    }
+    if (!CreateRecordFile()) {
+        CloseInput();
+        return 0;
+    }
+    m_StopRequest = 0;
+    // The ring is had before the flag says that input goes into it.
+    if (!m_Ring.Allocate()) {
+        Warn("Record Start Error");
+        m_MainFile.Close();
+        CloseInput();
+        return 0;
+    }
+    m_RingWritePos = 0;
+    m_Wrapped = 0;
+    m_CapturedBytes = 0;
+    m_RecordedBytes = 0;
+    m_BufferCounter = 0;
+    m_Recording = 1;
+    ShowRecordStatus(true);
+    if (platform::WaveResult r = m_WaveIn->Start()) {
+        ShowDeviceError(r);
+        m_WaveRunState = kDeviceError;
+    }
+    return 1;
+}
+
+int CWaveWnd::StopRecord()
+{
+    CloseInput();
+    m_Recording = 0;
+    m_MainFile.Close();
+    int finished = FinishRecordFile();
+    m_pHost->SetSliderPos(m_Position);
+    ReleaseRing();
+    return finished;
+}
+
+void CWaveWnd::EndRecordingAfterWriteError(platform::WriteStatus status)
+{
+    // A buffer written in part is taken back, so the file ends on a whole buffer of samples.
+    m_MainFile.Close();
+    if (::truncate(m_CurrentPath.c_str(), kWaveHeaderBytes + m_FileByteCounter) != 0) {
+        // The header's sizes come from the file's length, so the file stays consistent anyway.
+    }
+    m_WaveRunState = kFinished;
+    if (status == platform::WriteStatus::Failed)
+        Warn(Format("録音ファイル %s に書き込めませんでした。\n録音を終了します。書き込めた部分は残っています。",
+                    m_CurrentPath.c_str()));
+    StopRecord();
+}
+
+int CWaveWnd::OnInputData(uint64_t device, platform::WaveHeader* header)
+{
+    // A buffer of a device that has been closed since: its header may be gone.
+    if (!m_WaveIn || device != m_WaveIn->Id())
+        return 0;
+    if (m_WaveRunState != kRunning)
+        return 0;
+    const int32_t n = static_cast<int32_t>(header->bytesRecorded);
+    if (m_Recording) {
+        ++m_BufferCounter;
+        if (m_BufferCounter % kStatusEvery == 0)
+            ShowRecordStatus(false);
+    }
+    if (!m_Monitoring && m_FileByteCounter + n >= m_RecordByteLimit) {
+        m_WaveRunState = kFinished;
+        m_pHost->StopAll();
+        return 0;
+    }
+    if (!m_Recording && !m_Monitoring)
+        return 0;
+
+    if (m_Ring.IsAllocated())
+        StoreInRing(m_Ring, m_RingWritePos, m_Wrapped, header->data, n);
+    if (!m_Paused && !m_Monitoring) {
+        platform::WriteStatus st = m_RecordWriter(m_MainFile, header->data, static_cast<size_t>(n));
+        if (st != platform::WriteStatus::Ok) {
+            EndRecordingAfterWriteError(st);
+            return 0;
+        }
+        m_FileByteCounter += n;
+        m_RecordedBytes += n;
+    }
+    m_CapturedBytes += n;
+
+    platform::WaveResult r = m_WaveIn->Prepare(header);
+    if (r == platform::WAVE_OK)
+        r = m_WaveIn->Queue(header);
+    if (r != platform::WAVE_OK) {
+        ShowDeviceError(r);
+        m_WaveRunState = kDeviceError;
+    }
+    return 0;
+}
+
+int CWaveWnd::StartPlay(int mode)
+{
+    m_BufferCounter = 0;
+    m_WaveRunState = kRunning;
+    OpenPlayFile(m_CurrentPath);
+    if (m_WaveOut)
+        m_WaveOut->Pause();
+    SizeBuffers(kPlayback);
+    m_ReadPosition = 0;
+    if (!AllocHeaders()) {
+        FreeHeaders();
+        CloseOutput();
+        m_MainFile.Close();
+        return 0;
+    }
+    for (int i = 0; i < m_BufferCount; ++i) {
+        FillPlayBuffer(m_Headers[i], mode);
+        platform::WaveResult r = m_WaveOut ? m_WaveOut->Prepare(m_Headers[i]) : platform::WAVE_ERR_INVALHANDLE;
+        if (r == platform::WAVE_OK)
+            r = m_WaveOut->Queue(m_Headers[i]);
+        if (r != platform::WAVE_OK) {
+            ShowDeviceError(r);
+            StopPlay(true);
+            m_WaveRunState = kDeviceError;
+            return 0;
+        }
+    }
+    m_WaveOut->Restart();
+    ShowPlayStatus(true);
+    bool opened;
+    {
+        std::lock_guard<std::mutex> lock(m_DisplayReadLock);
+        opened = m_DisplayFile.Open(m_CurrentPath, platform::File::ModeRead);
+    }
+    if (!opened) {
+        Warn("Play Start Error");
+        StopPlay(true);
+        return 0;
+    }
+    if (mode == 0) {
+        m_Playing = 1;
+        m_PlayPressed = 1;
+    } else {
+        m_Looping = 1;
+        m_LoopCounter = 0;
+        m_ReadPosition = 0;
+    }
+    return 1;
+}
+
+int CWaveWnd::FillPlayBuffer(platform::WaveHeader* header, int loop)
+{
+    const int b = m_BufferBytes;
+    const uint8_t silence = m_WaveFormat.wBitsPerSample == 8 ? 0x80 : 0x00;
+    if (m_EndCounter == 0) {
+        if (m_Position != m_ReadPosition) {
+            m_MainFile.Seek(m_DataOffset + m_Position);
+            m_ReadPosition = m_Position;
+        }
+        int64_t got;
+        if (loop) {
+            got = static_cast<int64_t>(m_MainFile.Read(m_LoopBuffer.get(), static_cast<size_t>(b)));
+            std::memcpy(header->data, m_LoopBuffer.get(), static_cast<size_t>(got));
+            m_LoopCounter += static_cast<int>(got);
+            if (m_LoopCounter > m_ShownRange) {
+                m_LoopCounter = 0;
+                m_ReadPosition = -1;
+            }
+        } else {
+            got = static_cast<int64_t>(m_MainFile.Read(header->data, static_cast<size_t>(b)));
+        }
+        int64_t counted = got;
+        if (got == 0) {
+            ++m_EndCounter;
+        } else if (!loop) {
+            m_ReadPosition += got;
+            if (m_ReadPosition > m_DataLength) {
+                // Bytes the file holds after the data are not played.
+                counted -= m_ReadPosition - m_DataLength;
+                if (counted <= 0)
+                    ++m_EndCounter;
+                else
+                    m_ReadPosition = m_DataLength;
+            }
+            if (m_EndCounter == 0)
+                m_Position = m_ReadPosition;
+        }
+        if (m_EndCounter == 0) {
+            std::memset(header->data + counted, silence, static_cast<size_t>(b - counted));
+            header->bufferLength = static_cast<uint32_t>(b);
+            m_FileByteCounter += b;
+            return 1;
+        }
+    }
+    std::memset(header->data, silence, static_cast<size_t>(b));
+    header->bufferLength = static_cast<uint32_t>(b);
+    if (m_EndCounter > m_BufferCount + 1)
+        return 0;
+    ++m_EndCounter;
+    return 1;
+}
+
+int CWaveWnd::OnOutputDone(uint64_t device, platform::WaveHeader* header)
+{
+    if (!m_WaveOut || device != m_WaveOut->Id())
+        return 0;
+    if (m_WaveRunState != kRunning)
+        return 0;
+    ++m_BufferCounter;
+    if (m_BufferCounter % kStatusEvery == 0)
+        ShowPlayStatus(false);
+    if (!m_Playing && !m_Looping)
+        return 0;
+    if (FillPlayBuffer(header, m_Looping)) {
+        platform::WaveResult r = m_WaveOut->Prepare(header);
+        if (r == platform::WAVE_OK)
+            r = m_WaveOut->Queue(header);
+        if (r != platform::WAVE_OK) {
+            ShowDeviceError(r);
+            StopPlay(true);
+            m_WaveRunState = kDeviceError;
+        }
+        return 0;
+    }
+    m_Position = 0;
+    if (m_Playing)
+        m_pHost->InvalidateView();
+    m_WaveRunState = kFinished;
+    StopPlay(true);
+    return 0;
+}
+
+int CWaveWnd::StopPlay(bool end)
+{
+    m_Playing = 0;
+    CloseOutput();
+    if (end)
+        m_PlayPressed = 0;
+    m_MainFile.Close();
+    ShowPlayStatus(false);
+    m_Looping = 0;
+    std::lock_guard<std::mutex> lock(m_DisplayReadLock);
+    m_DisplayFile.Close();
+    return 1;
+}
+
+void CWaveWnd::Pause()
+{
+    m_Paused = 1;
+    if (m_PlayPressed)
+        StopPlay(false);
+}
+
+void CWaveWnd::ShowRecordStatus(bool setRange)
+{
+    const double rate = m_WaveFormat.nAvgBytesPerSec;
+    if (rate == 0)
+        return;
+    const double free = static_cast<double>(platform::FreeBytes(m_CurrentPath).value_or(0));
+    const double recorded = static_cast<double>(m_RecordedBytes.load());
+    const int64_t canRecord = RoundSeconds(free, rate);
+    const int64_t done = RoundSeconds(recorded, rate);
+    auto h = [](int64_t s) { return static_cast<int>(s / 3600); };
+    auto m = [](int64_t s) { return static_cast<int>((s / 60) % 60); };
+    auto sec = [](int64_t s) { return static_cast<int>(s % 60); };
+    m_pHost->SetStatusText(Format(platform::LoadString(kStrRecordStatus).c_str(), h(canRecord), m(canRecord),
+                                  sec(canRecord), h(done), m(done), sec(done), free / kMegabyte,
+                                  recorded / kMegabyte));
+    if (setRange)
+        m_pHost->SetSliderRange(0, canRecord, true);
+    if (m_Recording)
+        m_pHost->SetSliderPos(done);
+}
+
+void CWaveWnd::ShowPlayStatus(bool setRange)
+{
+    const double rate = m_WaveFormat.nAvgBytesPerSec ? m_WaveFormat.nAvgBytesPerSec : 44100;
+    const int64_t position = m_Position;
+    const int64_t length = m_DataLength;
+    const int64_t elapsed = RoundSeconds(static_cast<double>(position), rate);
+    const int64_t remaining = RoundSeconds(static_cast<double>(length - position), rate);
+    auto h = [](int64_t s) { return static_cast<int>(s / 3600); };
+    auto m = [](int64_t s) { return static_cast<int>((s / 60) % 60); };
+    auto sec = [](int64_t s) { return static_cast<int>(s % 60); };
+    m_pHost->SetStatusText(Format(platform::LoadString(kStrPlayStatus).c_str(), h(remaining), m(remaining),
+                                  sec(remaining), h(elapsed), m(elapsed), sec(elapsed),
+                                  static_cast<double>(length - position) / kMegabyte,
+                                  static_cast<double>(position) / kMegabyte));
+    if (setRange)
+        m_pHost->SetSliderRange(0, length, true);
+    if (m_Playing)
+        m_pHost->SetSliderPos(std::max<int64_t>(position, 0));
+}
+
+int CWaveWnd::GetPosition(int64_t& position, int64_t& length) const
+{
+    position = m_Position;
+    length = m_DataLength;
+    return 1;
+}
+
+double CWaveWnd::GetPositionSeconds() const
+{
+    const uint32_t rate = m_WaveFormat.nAvgBytesPerSec;
+    return rate == 0 ? 0.0 : static_cast<double>(m_Position.load()) / rate;
+}
+
+int CWaveWnd::SetPosition(int64_t bytes)
+{
+    const int align = m_WaveFormat.nBlockAlign;
+    m_Position = align == 0 ? bytes : bytes / align * align;
+    return 1;
+}

@@ -1,0 +1,511 @@
+// The engine with the scripted wave device: recording, monitoring, pause, the byte limit, a full
+// disk, stale notifications, buffer sizing and playback.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "platform/memory/GlobalMemory.h"
+#include "platform/profile/Profile.h"
+#include "platform/wave/WaveResult.h"
+#include "sound/CWaveWnd.h"
+#include "sound/WaveHeaders.h"
+#include "support/EventPump.h"
+#include "support/MessageCapture.h"
+#include "support/ScriptedWaveBackend.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct TestHost : EngineHost {
+    void SetStatusText(const std::string& text) override { status.push_back(text); }
+    void SetSliderRange(int64_t, int64_t max, bool) override { sliderMax = max; }
+    void SetSliderPos(int64_t pos) override { sliderPos = pos; }
+    int FFTSpeed() const override { return speed; }
+    int StopAll() override
+    {
+        ++stops;
+        if (engine && engine->m_Recording)
+            engine->StopRecord();
+        return 1;
+    }
+    void InvalidateView() override { ++invalidations; }
+
+    CWaveWnd* engine = nullptr;
+    std::vector<std::string> status;
+    int64_t sliderMax = -1, sliderPos = -1;
+    int speed = 300;
+    int stops = 0, invalidations = 0;
+};
+
+Bytes ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes Pattern(size_t n, unsigned seed)
+{
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>((i * 7 + seed * 13) & 0xFF);
+    return b;
+}
+
+void Pump()
+{
+    testsupport::PumpFor(0);
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::EnsureWxApp();
+        platform::Profile::Instance().SetFile(dir.File("profile.ini"));
+        engine = std::make_unique<CWaveWnd>();
+        host.engine = engine.get();
+        engine->SetHost(&host);
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        Pump();
+    }
+
+    // Opens the scripted input as the document does, 44100 Hz 16-bit stereo.
+    void OpenInput(int rate = 44100, int bits = 16, int channels = 2)
+    {
+        WAVEFORMATEX out;
+        ASSERT_EQ(engine->OpenInput(dir.File("rec.wav"), rate, bits, channels, CWaveWnd::PresetUser, out), 1);
+        ASSERT_NE(backend.Input(), nullptr);
+    }
+
+    // The device fills its next queued buffer with a pattern; returns the bytes.
+    Bytes Deliver(unsigned seed)
+    {
+        Bytes b = Pattern(engine->m_BufferBytes, seed);
+        EXPECT_EQ(backend.Input()->Capture(b), b.size());
+        Pump();
+        return b;
+    }
+
+    Bytes RingBytes(int32_t from, int32_t n)
+    {
+        Bytes out(n);
+        out.resize(engine->m_Ring.Read(from, out.data(), n));
+        return out;
+    }
+
+    std::string MakeWave(const std::string& name, const Bytes& samples, const WAVEFORMATEX& f)
+    {
+        std::string path = dir.File(name);
+        platform::File file;
+        EXPECT_TRUE(file.Open(path, platform::File::ModeWrite | platform::File::ModeCreate | platform::File::ModeTruncate));
+        EXPECT_TRUE(WriteRiffHeader(file, f, static_cast<uint32_t>(samples.size())));
+        EXPECT_EQ(file.Write(samples.data(), samples.size()), platform::WriteStatus::Ok);
+        return path;
+    }
+
+    testsupport::TempDir dir;
+    testsupport::MessageCapture messages;
+    testsupport::ScriptedWaveBackend backend{{"In A", "In B"}, {"Out A"}};
+    TestHost host;
+    std::unique_ptr<CWaveWnd> engine;
+};
+
+TEST_F(EngineTest, RecordingFileHoldsTheDeliveredBuffersUnderItsFinalHeader)
+{
+    OpenInput();
+    ASSERT_EQ(engine->StartRecord(), 1);
+    EXPECT_TRUE(backend.Input()->Started());
+    EXPECT_EQ(engine->m_Recording, 1);
+    Bytes all;
+    for (unsigned i = 0; i < 25; ++i) {
+        Bytes b = Deliver(i);
+        all.insert(all.end(), b.begin(), b.end());
+    }
+    EXPECT_EQ(engine->m_RecordedBytes, static_cast<int64_t>(all.size()));
+    EXPECT_EQ(engine->m_CapturedBytes, static_cast<int64_t>(all.size()));
+    EXPECT_EQ(engine->m_RingWritePos, static_cast<int32_t>(all.size()));
+    EXPECT_EQ(RingBytes(0, static_cast<int32_t>(all.size())), all);
+    // The status line every tenth buffer, after the one at the start.
+    EXPECT_EQ(host.status.size(), 3u);
+    EXPECT_NE(host.status.back().find("録音時間 0h00m00s"), std::string::npos) << host.status.back();
+    EXPECT_GT(host.sliderMax, 0);
+
+    ASSERT_EQ(engine->StopRecord(), 1);
+    EXPECT_EQ(engine->m_Recording, 0);
+    EXPECT_EQ(backend.Input(), nullptr) << "the device is closed";
+    EXPECT_FALSE(engine->m_Ring.IsAllocated());
+
+    Bytes file = ReadFile(dir.File("rec.wav"));
+    ASSERT_EQ(file.size(), 82 + all.size());
+    EXPECT_EQ(Bytes(file.begin() + 82, file.end()), all);
+    platform::File f;
+    ASSERT_TRUE(f.Open(dir.File("expected"), platform::File::ModeWrite | platform::File::ModeCreate));
+    WriteRiffHeader(f, platform::MakePcmFormat(44100, 16, 2), static_cast<uint32_t>(all.size()));
+    f.Close();
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 82), ReadFile(dir.File("expected")));
+    EXPECT_EQ(engine->m_DataLength, static_cast<int64_t>(all.size()));
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(EngineTest, PausedRecordingKeepsTheRingFillingAndTheFileStill)
+{
+    OpenInput();
+    ASSERT_EQ(engine->StartRecord(), 1);
+    Deliver(1);
+    Deliver(2);
+    const int64_t recorded = engine->m_RecordedBytes;
+    engine->Pause();
+    for (unsigned i = 3; i < 8; ++i)
+        Deliver(i);
+    EXPECT_EQ(engine->m_RecordedBytes, recorded);
+    EXPECT_EQ(engine->m_CapturedBytes, 7 * engine->m_BufferBytes);
+    EXPECT_EQ(engine->m_RingWritePos, 7 * engine->m_BufferBytes);
+    EXPECT_EQ(engine->m_Recording, 1) << "pause does not stop a recording";
+    engine->StopRecord();
+    EXPECT_EQ(ReadFile(dir.File("rec.wav")).size(), 82u + recorded);
+}
+
+TEST_F(EngineTest, MonitoringFillsTheRingAndWritesNoFile)
+{
+    OpenInput(11025, 8, 1);
+    ASSERT_EQ(engine->StartMonitor(), 1);
+    Bytes a = Deliver(1), b = Deliver(2);
+    a.insert(a.end(), b.begin(), b.end());
+    EXPECT_EQ(RingBytes(0, static_cast<int32_t>(a.size())), a);
+    EXPECT_EQ(engine->m_RecordedBytes, 0);
+    EXPECT_FALSE(CWaveWnd::FileExists(dir.File("rec.wav")));
+    engine->StopMonitor();
+    EXPECT_EQ(engine->m_Monitoring, 0);
+    EXPECT_FALSE(engine->m_Ring.IsAllocated());
+}
+
+TEST_F(EngineTest, ByteLimitEndsTheRecordingThroughTheDocumentsStop)
+{
+    OpenInput();
+    ASSERT_EQ(engine->StartRecord(), 1);
+    const int64_t n = engine->m_BufferBytes;
+    engine->m_RecordByteLimit = 3 * n + n / 2;
+    Deliver(1);
+    Deliver(2);
+    Deliver(3);
+    EXPECT_EQ(host.stops, 0);
+    Deliver(4);
+    EXPECT_EQ(host.stops, 1);
+    EXPECT_EQ(engine->m_WaveRunState, CWaveWnd::kFinished);
+    EXPECT_EQ(engine->m_Recording, 0);
+    EXPECT_EQ(ReadFile(dir.File("rec.wav")).size(), static_cast<size_t>(82 + 3 * n)) << "the last buffer is not stored";
+}
+
+// A full disk ends the recording without the document (no save question) and keeps what was
+// written, whole buffers only, under a finished header. Any other write error is told.
+TEST_F(EngineTest, WriteErrorsEndTheRecordingWithTheWrittenDataKept)
+{
+    for (auto status : {platform::WriteStatus::DiskFull, platform::WriteStatus::Failed}) {
+        SCOPED_TRACE(static_cast<int>(status));
+        testsupport::MessageCapture told;
+        host.stops = 0;
+        OpenInput();
+        int writes = 0;
+        engine->m_RecordWriter = [&](platform::File& file, const void* data, size_t n) {
+            if (++writes <= 2)
+                return file.Write(data, n);
+            file.Write(data, n / 2);   // the disk fills part way through the buffer
+            return status;
+        };
+        ASSERT_EQ(engine->StartRecord(), 1);
+        Bytes a = Deliver(1), b = Deliver(2);
+        Deliver(3);
+        EXPECT_EQ(engine->m_Recording, 0);
+        EXPECT_EQ(engine->m_WaveRunState, CWaveWnd::kFinished);
+        EXPECT_EQ(host.stops, 0);
+        EXPECT_EQ(engine->m_RecordedBytes, static_cast<int64_t>(a.size() + b.size())) << "nothing counted that was not written";
+        EXPECT_EQ(backend.Input(), nullptr);
+        Bytes file = ReadFile(dir.File("rec.wav"));
+        a.insert(a.end(), b.begin(), b.end());
+        ASSERT_EQ(file.size(), 82 + a.size());
+        EXPECT_EQ(Bytes(file.begin() + 82, file.end()), a);
+        EXPECT_EQ(engine->m_DataLength, static_cast<int64_t>(a.size())) << "the header was finished";
+        if (status == platform::WriteStatus::DiskFull) {
+            EXPECT_TRUE(told.messages.empty());
+        } else {
+            ASSERT_EQ(told.messages.size(), 1u);
+            EXPECT_NE(told.messages[0].text.find("書き込めませんでした"), std::string::npos);
+        }
+        engine->m_RecordWriter = [](platform::File& file, const void* data, size_t n) { return file.Write(data, n); };
+    }
+}
+
+// Buffers given back by a reset reach the engine after the device was closed and its headers
+// freed for the next start; they must be ignored without being touched (ASan watches).
+TEST_F(EngineTest, StaleNotificationsAfterResetAreIgnored)
+{
+    OpenInput();
+    ASSERT_EQ(engine->StartRecord(), 1);
+    Deliver(1);
+    const uint64_t oldDevice = backend.Input()->Id();
+    platform::WaveHeader* oldHeader = engine->m_Headers[5];
+    // Half a buffer in the device when it stops: its reset gives every buffer back at once.
+    backend.Input()->Capture(Pattern(engine->m_BufferBytes / 2, 9));
+    engine->StopRecord();
+    const int64_t recorded = engine->m_RecordedBytes;
+
+    OpenInput();
+    ASSERT_EQ(engine->StartMonitor(), 1);   // frees the old headers and makes new ones
+    testsupport::ScriptedWaveBackend::Notify(engine.get(), platform::WaveEvent::InputData, oldDevice, oldHeader);
+    testsupport::ScriptedWaveBackend::Notify(engine.get(), platform::WaveEvent::OutputDone, oldDevice, oldHeader);
+    Pump();
+    EXPECT_EQ(engine->m_RingWritePos, 0);
+    EXPECT_EQ(engine->m_RecordedBytes, recorded);
+    EXPECT_EQ(engine->m_WaveRunState, CWaveWnd::kRunning);
+    engine->StopMonitor();
+}
+
+TEST_F(EngineTest, ARingThatCannotBeHadLeavesTheEngineStopped)
+{
+    for (bool record : {true, false}) {
+        SCOPED_TRACE(record);
+        testsupport::MessageCapture told;
+        OpenInput();
+        size_t old = platform::SetGlobalMemoryLimit(1000000);
+        int started = record ? engine->StartRecord() : engine->StartMonitor();
+        platform::SetGlobalMemoryLimit(old);
+        EXPECT_EQ(started, 0);
+        EXPECT_EQ(engine->m_Recording, 0);
+        EXPECT_EQ(engine->m_Monitoring, 0);
+        EXPECT_EQ(backend.Input(), nullptr) << "the device is closed again";
+        ASSERT_EQ(told.messages.size(), 1u);
+        EXPECT_EQ(told.messages[0].text, record ? "Record Start Error" : "Monitor Start Error");
+    }
+}
+
+TEST_F(EngineTest, ADeviceErrorInARequeueStopsHandlingButKeepsTheFlags)
+{
+    OpenInput();
+    ASSERT_EQ(engine->StartRecord(), 1);
+    Deliver(1);
+    backend.Input()->Fail();   // gives its buffers back; re-queueing them fails
+    Pump();
+    EXPECT_EQ(engine->m_WaveRunState, CWaveWnd::kDeviceError);
+    EXPECT_EQ(engine->m_Recording, 1);
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages[0].text, platform::WaveErrorText(platform::WAVE_ERR_NODRIVER));
+    EXPECT_EQ(messages.messages.size(), 1u) << "told once, later buffers ignored";
+    EXPECT_EQ(engine->StopRecord(), 1);
+}
+
+TEST_F(EngineTest, OpeningTellsMissingAndWrongDevices)
+{
+    WAVEFORMATEX out;
+    platform::Profile::Instance().WriteInt("SoundCard", "DevIdNo2", 3);
+    EXPECT_EQ(engine->OpenInput(dir.File("r.wav"), 44100, 16, 2, CWaveWnd::PresetUser, out), 0);
+    platform::Profile::Instance().WriteInt("SoundCard", "DevIdNo2", 1);
+    backend.FailNextOpen(platform::WAVE_ERR_BADFORMAT);
+    EXPECT_EQ(engine->OpenInput(dir.File("r.wav"), 44100, 16, 2, CWaveWnd::PresetUser, out), 0);
+    ASSERT_EQ(messages.Texts(), (std::vector<std::string>{"サウンドカードの選択項目が正しくありません。",
+                                                          platform::WaveErrorText(platform::WAVE_ERR_BADFORMAT)}));
+    // The presets decide the format whatever the user-defined values say.
+    ASSERT_EQ(engine->OpenInput(dir.File("r.wav"), 96000, 24, 2, CWaveWnd::PresetTelephone, out), 1);
+    EXPECT_EQ(backend.LastNumber(), 1);
+    EXPECT_EQ(out.nSamplesPerSec, 11025u);
+    EXPECT_EQ(out.wBitsPerSample, 8);
+    EXPECT_EQ(out.nChannels, 1);
+
+    testsupport::ScriptedWaveBackend none{{}, {}};
+    EXPECT_EQ(engine->OpenInput(dir.File("r.wav"), 44100, 16, 2, CWaveWnd::PresetUser, out), 0);
+    EXPECT_EQ(messages.Texts().back(), "サウンドカードが見つかりませんでした。");
+}
+
+struct SizeCase {
+    int rate, bits, channels, speed, flag;
+    int bufferBytes, windowBytes, captureCount, playCount, storedFlag;
+};
+
+TEST_F(EngineTest, SizeBuffersFollowsFormatSpeedAndBufferFlag)
+{
+    const SizeCase cases[] = {
+        {44100, 16, 2, 300, 3, 2048, 16384, 256, 8, 3},
+        {11025, 8, 1, 300, 0, 128, 128, 512, 2, 0},
+        {192000, 24, 2, 3, 10, 49152, 196608, 10, 12, 4},
+        {44100, 16, 2, 150, 10, 2048, 2048 * 512, 256, 36, 9},
+        {44100, 16, 2, 4, 0, 8192, 8192, 64, 8, 2},
+        {44100, 16, 2, 6, 0, 4096, 4096, 128, 8, 1},
+        {48000, 16, 2, 300, 3, 2048, 16384, 256, 8, 3},
+        {8000, 16, 1, 300, 3, 1024, 8192, 512, 4, 3},
+        {44100, 16, 2, 300, 10, 2048, 2048 * 1024, 256, 40, 10},
+        {96000, 24, 1, 300, 5, 3072, 3072 * 32, 170, 7, 5},
+        {44100, 16, 2, 300, 99, 2048, 2048 * 1024, 256, 40, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz " << c.bits << " bit " << c.channels << " ch, speed "
+                                        << c.speed << ", flag " << c.flag);
+        host.speed = c.speed;
+        engine->m_WaveFormat = platform::MakePcmFormat(c.rate, static_cast<uint16_t>(c.bits), static_cast<uint16_t>(c.channels));
+        engine->m_BufferFlag = c.flag;
+        engine->SizeBuffers(CWaveWnd::kCapture);
+        EXPECT_EQ(engine->m_BufferBytes, c.bufferBytes);
+        EXPECT_EQ(engine->m_WindowBytes, c.windowBytes);
+        EXPECT_EQ(engine->m_BufferCount, c.captureCount);
+        EXPECT_EQ(engine->m_BufferFlag, c.storedFlag);
+        engine->m_BufferFlag = c.flag;
+        engine->SizeBuffers(CWaveWnd::kPlayback);
+        EXPECT_EQ(engine->m_BufferCount, c.playCount);
+    }
+}
+
+TEST_F(EngineTest, StoredSettingsAreReadAndWrittenBack)
+{
+    auto& p = platform::Profile::Instance();
+    p.WriteInt("Param", "Level3", 15);
+    p.WriteInt("Param", "BufferFlag", 10);
+    p.WriteString("Param", "TempFile", dir.File("sub/temp.dat"));
+    auto e = std::make_unique<CWaveWnd>();
+    EXPECT_DOUBLE_EQ(e->m_Level[3], 1.5);
+    EXPECT_DOUBLE_EQ(e->m_Level[0], 1.0);
+    EXPECT_TRUE(CWaveWnd::FileExists(dir.File("sub"))) << "the folder of the path is made";
+    EXPECT_FALSE(CWaveWnd::FileExists(dir.File("sub/temp.dat")));
+    e->m_Level[4] = 0.25;
+    e->m_WaveFormat = platform::MakePcmFormat(44100, 16, 2);
+    TestHost slow;
+    slow.speed = 150;
+    e->SetHost(&slow);
+    e->SizeBuffers(CWaveWnd::kCapture);
+    e.reset();
+    EXPECT_EQ(p.GetInt("Param", "Level4", 0), 2);
+    EXPECT_EQ(p.GetInt("Param", "Level3", 0), 15);
+    EXPECT_EQ(p.GetInt("Param", "BufferFlag", 0), 9) << "written back as capped";
+}
+
+class PlayTest : public EngineTest {
+protected:
+    // 16-bit stereo at 44100 Hz: buffers of 2048 bytes, 8 of them for playback.
+    std::string Wave(size_t bytes)
+    {
+        samples = Pattern(bytes, 3);
+        return MakeWave("play.wav", samples, platform::MakePcmFormat(44100, 16, 2));
+    }
+    Bytes samples;
+};
+
+TEST_F(PlayTest, AFileShorterThanABufferPlaysThenEndsWithState2)
+{
+    WAVEFORMATEX out;
+    ASSERT_EQ(engine->OpenOutput(Wave(1000), out), 1);
+    ASSERT_EQ(engine->StartPlay(0), 1);
+    EXPECT_EQ(engine->m_Playing, 1);
+    EXPECT_EQ(engine->m_PlayPressed, 1);
+    EXPECT_NE(host.status.back().find("再生時間 0h00m00s"), std::string::npos) << host.status.back();
+    const int b = engine->m_BufferBytes, k = engine->m_BufferCount;
+    ASSERT_EQ(b, 2048);
+    Bytes heard;
+    while (backend.Output() && heard.size() < 100u * b) {
+        Bytes chunk = backend.Output()->Play(b);
+        ASSERT_EQ(chunk.size(), static_cast<size_t>(b)) << "the device starved";
+        heard.insert(heard.end(), chunk.begin(), chunk.end());
+        Pump();
+    }
+    EXPECT_EQ(engine->m_WaveRunState, CWaveWnd::kFinished);
+    EXPECT_EQ(engine->m_Playing, 0);
+    EXPECT_EQ(engine->m_PlayPressed, 0);
+    EXPECT_EQ(engine->m_Position, 0);
+    EXPECT_EQ(host.invalidations, 1);
+    // The bytes and silence to the buffer's end; buffer count + 1 silent buffers were queued
+    // behind it, so the end came only after the data had been heard, with two of them.
+    ASSERT_EQ(heard.size(), static_cast<size_t>(3 * b));
+    EXPECT_GE(k, 2);
+    EXPECT_EQ(Bytes(heard.begin(), heard.begin() + 1000), samples);
+    EXPECT_EQ(std::count(heard.begin() + 1000, heard.end(), 0), static_cast<long>(heard.size() - 1000));
+}
+
+TEST_F(PlayTest, PlaysTheDataInOrderFromThePosition)
+{
+    WAVEFORMATEX out;
+    ASSERT_EQ(engine->OpenOutput(Wave(100000), out), 1);
+    engine->SetPosition(40001);
+    EXPECT_EQ(engine->m_Position, 40000);
+    ASSERT_EQ(engine->StartPlay(0), 1);
+    Bytes heard;
+    while (backend.Output()) {
+        Bytes chunk = backend.Output()->Play(1500);   // not a whole buffer at a time
+        heard.insert(heard.end(), chunk.begin(), chunk.end());
+        Pump();
+    }
+    ASSERT_GE(heard.size(), 60000u);
+    EXPECT_EQ(Bytes(heard.begin(), heard.begin() + 60000), Bytes(samples.begin() + 40000, samples.end()));
+    EXPECT_EQ(engine->m_WaveRunState, CWaveWnd::kFinished);
+}
+
+TEST_F(PlayTest, LoopOfARangeShorterThanABufferPlaysOneWholeBufferEachPass)
+{
+    WAVEFORMATEX out;
+    ASSERT_EQ(engine->OpenOutput(Wave(100000), out), 1);
+    engine->SetPosition(20000);
+    engine->m_ShownRange = 600;
+    ASSERT_EQ(engine->StartPlay(1), 1);
+    EXPECT_EQ(engine->m_Looping, 1);
+    EXPECT_EQ(engine->m_Playing, 0);
+    const int b = engine->m_BufferBytes;
+    const Bytes pass(samples.begin() + 20000, samples.begin() + 20000 + b);
+    for (int i = 0; i < 3 * engine->m_BufferCount; ++i) {
+        ASSERT_EQ(backend.Output()->Play(b), pass) << "pass " << i;
+        Pump();
+    }
+    EXPECT_EQ(engine->m_Position, 20000) << "loop play never moves the position";
+    // Pause does not stop a loop.
+    engine->Pause();
+    EXPECT_EQ(backend.Output()->Play(b), pass);
+    engine->StopPlay(true);
+    EXPECT_EQ(engine->m_Looping, 0);
+    EXPECT_EQ(backend.Output(), nullptr);
+}
+
+TEST_F(PlayTest, PauseClosesTheDeviceAndKeepsThePosition)
+{
+    WAVEFORMATEX out;
+    ASSERT_EQ(engine->OpenOutput(Wave(100000), out), 1);
+    ASSERT_EQ(engine->StartPlay(0), 1);
+    backend.Output()->Play(4 * 2048);
+    Pump();
+    const int64_t position = engine->m_Position;
+    engine->Pause();
+    EXPECT_EQ(backend.Output(), nullptr);
+    EXPECT_EQ(engine->m_PlayPressed, 1);
+    EXPECT_EQ(engine->m_Playing, 0);
+    EXPECT_EQ(engine->m_Position, position);
+    EXPECT_EQ(engine->IsPaused(), 1);
+}
+
+TEST_F(PlayTest, AnOutputThatFailsEndsPlaybackWithTheDeviceErrorState)
+{
+    WAVEFORMATEX out;
+    ASSERT_EQ(engine->OpenOutput(Wave(100000), out), 1);
+    ASSERT_EQ(engine->StartPlay(0), 1);
+    backend.Output()->Play(2048);
+    Pump();
+    backend.Output()->Fail();
+    Pump();
+    EXPECT_EQ(engine->m_WaveRunState, CWaveWnd::kDeviceError);
+    EXPECT_EQ(engine->m_Playing, 0);
+    EXPECT_EQ(backend.Output(), nullptr);
+    EXPECT_EQ(messages.messages.size(), 1u);
+}
+
+TEST_F(PlayTest, AnOutputThatDidNotOpenFailsAtTheFirstBuffer)
+{
+    WAVEFORMATEX out;
+    backend.FailNextOpen(platform::WAVE_ERR_BADDEVICEID);
+    EXPECT_EQ(engine->OpenOutput(Wave(10000), out), 0);
+    EXPECT_EQ(engine->StartPlay(0), 0);
+    EXPECT_EQ(engine->m_WaveRunState, CWaveWnd::kDeviceError);
+    EXPECT_EQ(engine->m_Playing, 0);
+    EXPECT_EQ(messages.Texts().back(), platform::WaveErrorText(platform::WAVE_ERR_INVALHANDLE));
+}
+
+} // namespace
