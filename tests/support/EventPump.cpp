@@ -10,7 +10,8 @@ namespace testsupport {
 
 void EnsureWxApp()
 {
-    if (wxTheApp)
+    // wxTheApp casts to the GUI application class; a console one is what runs here.
+    if (wxAppConsole::GetInstance())
         return;
     static wxInitializer* initializer = new wxInitializer();
     (void)initializer;
@@ -21,7 +22,7 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
     EnsureWxApp();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        wxTheApp->ProcessPendingEvents();
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
         if (condition())
             return true;
         if (std::chrono::steady_clock::now() >= deadline)

@@ -1,0 +1,168 @@
+// The engine on a private sound server: what it plays into a null sink, it records from the
+// sink's monitor; monitoring keeps the device's pace; a sink that goes away mid-play ends the
+// playback with the device-error state.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/profile/Profile.h"
+#include "platform/wave/WaveBackend.h"
+#include "sound/CWaveWnd.h"
+#include "sound/WaveHeaders.h"
+#include "support/EventPump.h"
+#include "support/MessageCapture.h"
+#include "support/PrivateSoundServer.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Dir = platform::WaveDevice::Direction;
+
+Bytes ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+int Number(Dir dir, const std::string& name)
+{
+    auto names = platform::WaveBackend::Current().DeviceNames(dir);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name)
+            return static_cast<int>(i);
+    return -2;
+}
+
+class EngineSoundTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        testsupport::EnsureWxApp();
+        server = new testsupport::PrivateSoundServer(
+            {"module-null-sink sink_name=s16 format=s16le rate=48000 channels=2 sink_properties=device.description=S16",
+             "module-null-sink sink_name=s24 format=s24le rate=48000 channels=2 sink_properties=device.description=S24"});
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server->Ready());
+        platform::Profile::Instance().SetFile(dir.File("profile.ini"));
+    }
+
+    std::string MakeWave(const std::string& name, const Bytes& samples, const WAVEFORMATEX& f)
+    {
+        std::string path = dir.File(name);
+        platform::File file;
+        EXPECT_TRUE(file.Open(path, platform::File::ModeWrite | platform::File::ModeCreate | platform::File::ModeTruncate));
+        EXPECT_TRUE(WriteRiffHeader(file, f, static_cast<uint32_t>(samples.size())));
+        EXPECT_EQ(file.Write(samples.data(), samples.size()), platform::WriteStatus::Ok);
+        return path;
+    }
+
+    static testsupport::PrivateSoundServer* server;
+    testsupport::TempDir dir;
+    testsupport::MessageCapture messages;
+};
+testsupport::PrivateSoundServer* EngineSoundTest::server = nullptr;
+
+TEST_F(EngineSoundTest, RecordsFromTheMonitorWhatItPlaysIntoTheSink)
+{
+    for (int bits : {16, 24}) {
+        SCOPED_TRACE(bits);
+        const std::string sink = bits == 16 ? "S16" : "S24";
+        const WAVEFORMATEX f = platform::MakePcmFormat(48000, static_cast<uint16_t>(bits), 2);
+        // A quarter second of silence (a waking sink renders its first moments before its monitor
+        // listens), then a second of noise.
+        const size_t lead = f.nAvgBytesPerSec / 4, body = f.nAvgBytesPerSec;
+        Bytes samples(lead + body, 0);
+        std::mt19937 gen(bits);
+        for (size_t i = lead; i < samples.size(); ++i)
+            samples[i] = static_cast<uint8_t>(gen());
+        const std::string played = MakeWave("play.wav", samples, f);
+
+        auto& p = platform::Profile::Instance();
+        p.WriteInt("SoundCard", "DevIdNo1", Number(Dir::Output, sink));
+        p.WriteInt("SoundCard", "DevIdNo2", Number(Dir::Input, "Monitor of " + sink));
+        CWaveWnd recorder, player;
+        WAVEFORMATEX out;
+        ASSERT_EQ(recorder.OpenInput(dir.File("rec.wav"), 48000, bits, 2, CWaveWnd::PresetUser, out), 1);
+        ASSERT_EQ(recorder.StartRecord(), 1);
+        ASSERT_EQ(player.OpenOutput(played, out), 1);
+        ASSERT_EQ(player.StartPlay(0), 1);
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return player.m_WaveRunState == CWaveWnd::kFinished; }, 15000))
+            << "playback ends by itself";
+        EXPECT_EQ(player.m_Playing, 0);
+        EXPECT_EQ(player.m_Position, 0);
+        testsupport::PumpFor(300);
+        recorder.StopRecord();
+        EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+
+        const Bytes file = ReadFile(dir.File("rec.wav"));
+        ASSERT_GT(file.size(), 82u);
+        const Bytes rec(file.begin() + 82, file.end());
+        EXPECT_EQ(rec.size(), static_cast<size_t>(recorder.m_DataLength));
+        const uint8_t* noise = samples.data() + lead;
+        size_t at = std::string::npos;
+        for (size_t i = 0; i + body <= rec.size() && at == std::string::npos; i += f.nBlockAlign)
+            if (std::memcmp(rec.data() + i, noise, 64 * f.nBlockAlign) == 0)
+                at = i;
+        ASSERT_NE(at, std::string::npos) << "the noise is not in the " << rec.size() << " recorded bytes";
+        EXPECT_EQ(std::memcmp(rec.data() + at, noise, body), 0) << "sample for sample from " << at;
+    }
+}
+
+TEST_F(EngineSoundTest, MonitoringDeliversBuffersAtTheDeviceRate)
+{
+    platform::Profile::Instance().WriteInt("SoundCard", "DevIdNo2", Number(Dir::Input, "Monitor of S16"));
+    CWaveWnd engine;
+    WAVEFORMATEX out;
+    ASSERT_EQ(engine.OpenInput(dir.File("unused.wav"), 44100, 16, 2, CWaveWnd::PresetCd, out), 1);
+    ASSERT_EQ(engine.StartMonitor(), 1);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return engine.m_CapturedBytes > 0; }, 5000));
+    // Measured past the start, over two seconds.
+    testsupport::PumpFor(500);
+    const int64_t from = engine.m_CapturedBytes;
+    auto t0 = std::chrono::steady_clock::now();
+    testsupport::PumpFor(2000);
+    const int64_t bytes = engine.m_CapturedBytes - from;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    engine.StopMonitor();
+    const double rate = bytes / seconds;
+    EXPECT_NEAR(rate, 176400.0, 176400.0 * 0.1) << bytes << " bytes in " << seconds << " s";
+    EXPECT_EQ(bytes % engine.m_BufferBytes, 0) << "whole buffers";
+    EXPECT_EQ(engine.m_RingWritePos, engine.m_CapturedBytes.load());
+}
+
+TEST_F(EngineSoundTest, ASinkThatGoesAwayMidPlayGivesTheDeviceErrorState)
+{
+    std::string module = server->Pactl("load-module module-null-sink sink_name=gone sink_properties=device.description=Gone");
+    ASSERT_FALSE(module.empty());
+    const WAVEFORMATEX f = platform::MakePcmFormat(44100, 16, 2);
+    const std::string path = MakeWave("long.wav", Bytes(f.nAvgBytesPerSec * 10, 0x11), f);
+    platform::Profile::Instance().WriteInt("SoundCard", "DevIdNo1", Number(Dir::Output, "Gone"));
+    CWaveWnd engine;
+    WAVEFORMATEX out;
+    ASSERT_EQ(engine.OpenOutput(path, out), 1);
+    ASSERT_EQ(engine.StartPlay(0), 1);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return engine.m_Position > 20 * engine.m_BufferBytes; }, 8000));
+    server->Pactl("unload-module " + module);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return engine.m_WaveRunState != CWaveWnd::kRunning; }, 5000));
+    EXPECT_EQ(engine.m_WaveRunState, CWaveWnd::kDeviceError);
+    EXPECT_EQ(engine.m_Playing, 0);
+    EXPECT_EQ(engine.m_WaveOut, nullptr);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, platform::WaveErrorText(platform::WAVE_ERR_NODRIVER));
+    testsupport::PumpFor(100);
+}
+
+} // namespace
