@@ -2,7 +2,7 @@
 // window and magnitudes), the wavelet transform's throughput and the start-up speed count.
 //   build/bench/bench_fft
 #include <benchmark/benchmark.h>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <fftw3.h>
 
 #include <cmath>
@@ -34,11 +34,52 @@ void BM_Spectrum(benchmark::State& state)
     const std::vector<float> block = Block(n);
     std::vector<float> values(n);
     CFFTCalc fft;
+    CFFTCalc::UseBaselineVectors(state.range(1) != 0);
     for (auto _ : state) {
         std::memcpy(values.data(), block.data(), sizeof(float) * n);
         fft.Spectrum(values.data(), n, FFTWindowHanning, FFTZeroNone, 1);
         benchmark::DoNotOptimize(values.data());
         benchmark::ClobberMemory();
+    }
+    CFFTCalc::UseBaselineVectors(false);
+}
+
+// The window and the double-precision magnitudes around FFTW's transform, on the same vectors that
+// CFFTCalc uses on this machine, so that the ratio compares the transforms.
+void WindowSse2(const float* block, const float* window, float* in, int n)
+{
+    for (int i = 0; i < n; i += 4)
+        _mm_storeu_ps(in + i, _mm_mul_ps(_mm_loadu_ps(block + i), _mm_loadu_ps(window + i)));
+}
+
+void MagnitudesSse2(const float* c, int bins, double scale, float* values)
+{
+    const __m128d s = _mm_set1_pd(scale);
+    for (int i = 0; i < bins; i += 2) {
+        const __m128 pair = _mm_loadu_ps(c + 2 * i);   // re0 im0 re1 im1
+        const __m128d z = _mm_cvtps_pd(pair), y = _mm_cvtps_pd(_mm_movehl_ps(pair, pair));
+        const __m128d zz = _mm_mul_pd(z, z), yy = _mm_mul_pd(y, y);
+        const __m128d sum = _mm_add_pd(_mm_unpacklo_pd(zz, yy), _mm_unpackhi_pd(zz, yy));
+        _mm_storel_pi(reinterpret_cast<__m64*>(values + i), _mm_cvtpd_ps(_mm_mul_pd(_mm_sqrt_pd(sum), s)));
+    }
+}
+
+__attribute__((target("avx2"))) void WindowAvx2(const float* block, const float* window, float* in, int n)
+{
+    for (int i = 0; i < n; i += 8)
+        _mm256_storeu_ps(in + i, _mm256_mul_ps(_mm256_loadu_ps(block + i), _mm256_loadu_ps(window + i)));
+}
+
+__attribute__((target("avx2"))) void MagnitudesAvx2(const float* c, int bins, double scale, float* values)
+{
+    const __m256d s = _mm256_set1_pd(scale);
+    for (int i = 0; i < bins; i += 4) {
+        const __m256 four = _mm256_loadu_ps(c + 2 * i);   // re0 im0 re1 im1 re2 im2 re3 im3
+        const __m256d z = _mm256_cvtps_pd(_mm256_castps256_ps128(four));
+        const __m256d y = _mm256_cvtps_pd(_mm256_extractf128_ps(four, 1));
+        const __m256d sum = _mm256_hadd_pd(_mm256_mul_pd(z, z), _mm256_mul_pd(y, y));   // bins 0 2 1 3
+        const __m128 mag = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sqrt_pd(sum), s));
+        _mm_storeu_ps(values + i, _mm_shuffle_ps(mag, mag, _MM_SHUFFLE(3, 1, 2, 0)));
     }
 }
 
@@ -52,30 +93,16 @@ void BM_SpectrumFFTW(benchmark::State& state)
     fftwf_complex* out = fftwf_alloc_complex(n / 2 + 1);
     fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
     const bool transformOnly = state.range(1) != 0;
-    const __m128d scale = _mm_set1_pd(2.0 / n);
-    for (int i = 0; i < n; i++)
-        in[i] = block[i] * window[i];
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    WindowSse2(block.data(), window.data(), in, n);
     for (auto _ : state) {
-        if (transformOnly) {
-            fftwf_execute(plan);
-            benchmark::DoNotOptimize(out);
-            benchmark::ClobberMemory();
-            continue;
-        }
-        // The window and the double-precision magnitudes on SSE2 vectors, as CFFTCalc computes them.
-        for (int i = 0; i < n; i += 4)
-            _mm_storeu_ps(in + i, _mm_mul_ps(_mm_loadu_ps(&block[i]), _mm_loadu_ps(&window[i])));
+        if (!transformOnly)
+            (avx2 ? WindowAvx2 : WindowSse2)(block.data(), window.data(), in, n);
         fftwf_execute(plan);
-        const float* c = &out[0][0];
-        for (int i = 0; i < n / 2; i += 2) {
-            const __m128 pair = _mm_loadu_ps(c + 2 * i);                  // re0 im0 re1 im1
-            const __m128d z = _mm_cvtps_pd(pair), y = _mm_cvtps_pd(_mm_movehl_ps(pair, pair));
-            const __m128d zz = _mm_mul_pd(z, z), yy = _mm_mul_pd(y, y);
-            const __m128d sum = _mm_add_pd(_mm_unpacklo_pd(zz, yy), _mm_unpackhi_pd(zz, yy));
-            const __m128 mag = _mm_cvtpd_ps(_mm_mul_pd(_mm_sqrt_pd(sum), scale));
-            _mm_storel_pi(reinterpret_cast<__m64*>(&values[i]), mag);
-        }
+        if (!transformOnly)
+            (avx2 ? MagnitudesAvx2 : MagnitudesSse2)(&out[0][0], n / 2, 2.0 / n, values.data());
         benchmark::DoNotOptimize(values.data());
+        benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
     fftwf_destroy_plan(plan);
@@ -102,7 +129,8 @@ void BM_WaveletForwardInverse(benchmark::State& state)
 
 const int SpectrumSizes[] = {4096, 32768, 2097152};
 
-BENCHMARK(BM_Spectrum)->Arg(4096)->Arg(32768)->Arg(2097152)->Unit(benchmark::kMicrosecond);
+// Second argument 1: the SSE2 vectors of every x86-64 only, even where AVX2 is there.
+BENCHMARK(BM_Spectrum)->ArgsProduct({{4096, 32768, 2097152}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpectrumFFTW)->ArgsProduct({{4096, 32768, 2097152}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WaveletForwardInverse)
     ->ArgsProduct({{16384, 2097152}, {11, 5, 14, 10, 0}})
@@ -135,12 +163,16 @@ int main(int argc, char** argv)
     std::printf("\nSpectrum (Hanning window, transform, magnitudes), ours / FFTW:\n");
     for (int n : SpectrumSizes) {
         const std::string arg = "/" + std::to_string(n);
-        const auto ours = reporter.seconds.find("BM_Spectrum" + arg);
+        const auto ours = reporter.seconds.find("BM_Spectrum" + arg + "/0");
+        const auto baseline = reporter.seconds.find("BM_Spectrum" + arg + "/1");
         const auto fftw = reporter.seconds.find("BM_SpectrumFFTW" + arg + "/0");
         const auto bare = reporter.seconds.find("BM_SpectrumFFTW" + arg + "/1");
-        if (ours != reporter.seconds.end() && fftw != reporter.seconds.end() && bare != reporter.seconds.end())
-            std::printf("  %8d points: %9.1f us / %9.1f us = %.2f   (FFTW's transform alone %.1f us)\n", n,
-                        ours->second * 1e6, fftw->second * 1e6, ours->second / fftw->second, bare->second * 1e6);
+        const auto end = reporter.seconds.end();
+        if (ours != end && baseline != end && fftw != end && bare != end)
+            std::printf("  %8d points: %9.1f us / %9.1f us = %.2f   (SSE2 only %.1f us = %.2f; FFTW's transform "
+                        "alone %.1f us)\n",
+                        n, ours->second * 1e6, fftw->second * 1e6, ours->second / fftw->second,
+                        baseline->second * 1e6, baseline->second / fftw->second, bare->second * 1e6);
     }
     std::printf("Wavelet forward + inverse, samples per second:\n");
     for (const auto& [name, seconds] : reporter.seconds) {

@@ -3,12 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include <atomic>
+
 #include "display/Float4.h"
+#include "display/Float8.h"
 #include "sound/Timing.h"
 
 namespace {
-
-using namespace float4;
 
 // The angle constant of every window and twiddle: the results are kept as they were first defined,
 // so it is not 2 pi to full precision.
@@ -19,91 +20,55 @@ constexpr int SpeedTestPoints = 32768;
 // Complex lengths below this are summed directly; from it on the radix-4 steps run on vectors.
 constexpr int SmallComplexSize = 16;
 
-// One radix-4 step of the decimation in frequency: y_r = w_r x sum over k of x_k (-i)^(rk), with the
-// forward twiddles w_r = c_r - i s_r.
-struct Twiddle4 {
-    Float4 c1, s1, c2, s2, c3, s3;
+}  // namespace
+
+namespace fft_sse2 {
+using namespace float4;
+using V = Float4;
+constexpr int Width = 4;
+#include "display/FFTKernels.inc"
+}  // namespace fft_sse2
+
+#if defined(PEXAMON_HAVE_AVX2)
+PEXAMON_AVX2_BEGIN
+namespace fft_avx2 {
+using namespace float8;
+using V = Float8;
+constexpr int Width = 8;
+#include "display/FFTKernels.inc"
+}  // namespace fft_avx2
+PEXAMON_AVX2_END
+#endif
+
+namespace {
+
+// The inner loops of one vector width.
+struct Kernels {
+    int Width;
+    void (*First)(const float*, const float*, float*, float*, int, const float*);
+    void (*Step)(const float*, const float*, float*, float*, int, int, const float*);
+    void (*Last)(const float*, const float*, float*, float*, int);
+    void (*Pack)(const float*, const float*, int, float*, float*);
+    void (*Bins)(const float*, const float*, const float*, const float*, int, double, float*);
 };
-inline void Radix4(const Float4 (&xr)[4], const Float4 (&xi)[4], const Twiddle4& w, Float4 (&yr)[4], Float4 (&yi)[4])
-{
-    const Float4 apcr = xr[0] + xr[2], apci = xi[0] + xi[2];
-    const Float4 amcr = xr[0] - xr[2], amci = xi[0] - xi[2];
-    const Float4 bpdr = xr[1] + xr[3], bpdi = xi[1] + xi[3];
-    const Float4 bmdr = xr[1] - xr[3], bmdi = xi[1] - xi[3];
-    yr[0] = apcr + bpdr;
-    yi[0] = apci + bpdi;
-    const Float4 t1r = amcr + bmdi, t1i = amci - bmdr;
-    const Float4 t2r = apcr - bpdr, t2i = apci - bpdi;
-    const Float4 t3r = amcr - bmdi, t3i = amci + bmdr;
-    yr[1] = t1r * w.c1 + t1i * w.s1;
-    yi[1] = t1i * w.c1 - t1r * w.s1;
-    yr[2] = t2r * w.c2 + t2i * w.s2;
-    yi[2] = t2i * w.c2 - t2r * w.s2;
-    yr[3] = t3r * w.c3 + t3i * w.s3;
-    yi[3] = t3i * w.c3 - t3r * w.s3;
-}
 
-// The first step (stride 1) runs its vectors across the groups and transposes them on the way out.
-void FirstRadix4Step(const float* xr, const float* xi, float* yr, float* yi, int size, const float* table)
-{
-    const int quarter = size / 4;
-    for (int p = 0; p < quarter; p += 4) {
-        Float4 ar[4], ai[4], br[4], bi[4];
-        for (int k = 0; k < 4; k++) {
-            ar[k] = Load(xr + p + k * quarter);
-            ai[k] = Load(xi + p + k * quarter);
-        }
-        const Twiddle4 w = {Load(table + p), Load(table + quarter + p), Load(table + 2 * quarter + p),
-                            Load(table + 3 * quarter + p), Load(table + 4 * quarter + p),
-                            Load(table + 5 * quarter + p)};
-        Radix4(ar, ai, w, br, bi);
-        Transpose(br[0], br[1], br[2], br[3]);
-        Transpose(bi[0], bi[1], bi[2], bi[3]);
-        for (int k = 0; k < 4; k++) {
-            Store(yr + 4 * (p + k), br[k]);
-            Store(yi + 4 * (p + k), bi[k]);
-        }
-    }
-}
+const Kernels Sse2Kernels = {4, fft_sse2::FirstRadix4Step, fft_sse2::Radix4Step, fft_sse2::LastRadix2Step,
+                             fft_sse2::PackBlock, fft_sse2::Bins};
+#if defined(PEXAMON_HAVE_AVX2)
+const Kernels Avx2Kernels = {8, fft_avx2::FirstRadix4Step, fft_avx2::Radix4Step, fft_avx2::LastRadix2Step,
+                             fft_avx2::PackBlock, fft_avx2::Bins};
+const bool MachineHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
 
-// A later step of stride s (a power of 4 from 4 on): one twiddle per group, vectors along the stride.
-void Radix4Step(const float* xr, const float* xi, float* yr, float* yi, int size, int s, const float* table)
-{
-    const int quarter = size / 4;
-    const int groups = size / (4 * s);
-    for (int p = 0; p < groups; p++) {
-        const int t = p * s;
-        const Twiddle4 w = {Splat(table[t]), Splat(table[quarter + t]), Splat(table[2 * quarter + t]),
-                            Splat(table[3 * quarter + t]), Splat(table[4 * quarter + t]),
-                            Splat(table[5 * quarter + t])};
-        const int in = s * p;
-        const int out = 4 * s * p;
-        for (int q = 0; q < s; q += 4) {
-            Float4 ar[4], ai[4], br[4], bi[4];
-            for (int k = 0; k < 4; k++) {
-                ar[k] = Load(xr + in + k * quarter + q);
-                ai[k] = Load(xi + in + k * quarter + q);
-            }
-            Radix4(ar, ai, w, br, bi);
-            for (int k = 0; k < 4; k++) {
-                Store(yr + out + k * s + q, br[k]);
-                Store(yi + out + k * s + q, bi[k]);
-            }
-        }
-    }
-}
+std::atomic<bool> BaselineOnly{false};
 
-// The closing radix-2 step of an odd power of two.
-void LastRadix2Step(const float* xr, const float* xi, float* yr, float* yi, int size)
+const Kernels& ActiveKernels()
 {
-    const int half = size / 2;
-    for (int q = 0; q < half; q += 4) {
-        const Float4 ar = Load(xr + q), ai = Load(xi + q), br = Load(xr + half + q), bi = Load(xi + half + q);
-        Store(yr + q, ar + br);
-        Store(yi + q, ai + bi);
-        Store(yr + half + q, ar - br);
-        Store(yi + half + q, ai - bi);
-    }
+#if defined(PEXAMON_HAVE_AVX2)
+    if (MachineHasAvx2 && !BaselineOnly.load(std::memory_order_relaxed))
+        return Avx2Kernels;
+#endif
+    return Sse2Kernels;
 }
 
 }  // namespace
@@ -245,15 +210,18 @@ float* CFFTCalc::RunTransform(const float* re, const float* im)
         }
         return out;
     }
-    FirstRadix4Step(re, im, out, out + size, size, StageTable.data());
+    // The wide vectors need a quarter of at least their width in the first step; a step whose
+    // stride is narrower than they are runs on the baseline's.
+    const Kernels& k = size >= 64 ? ActiveKernels() : Sse2Kernels;
+    k.First(re, im, out, out + size, size, StageTable.data());
     float* other = WorkA.data();
     int s = 4;
     for (; 4 * s <= size; s *= 4) {
-        Radix4Step(out, out + size, other, other + size, size, s, StageTable.data());
+        (s < k.Width ? Sse2Kernels.Step : k.Step)(out, out + size, other, other + size, size, s, StageTable.data());
         std::swap(out, other);
     }
     if (s < size) {
-        LastRadix2Step(out, out + size, other, other + size, size);
+        k.Last(out, out + size, other, other + size, size);
         std::swap(out, other);
     }
     return out;
@@ -299,7 +267,7 @@ int CFFTCalc::Spectrum(float* values, int n, int window, int zeroMode, int forwa
     float* im = re + size;
     const int offset = (m - n) / 2;
     const float* w = WindowTable.data();
-    if (offset % 2 || n < 8) {
+    if (offset % 2) {   // only a block of 2 padded: too short to pack on vectors
         float padded[32] = {};
         for (int i = 0; i < n; i++)
             padded[offset + i] = windowed ? values[i] * w[i] : values[i];
@@ -313,50 +281,17 @@ int CFFTCalc::Spectrum(float* values, int n, int window, int zeroMode, int forwa
         std::memset(im, 0, sizeof(float) * base);
         std::memset(re + base + n / 2, 0, sizeof(float) * (size - base - n / 2));
         std::memset(im + base + n / 2, 0, sizeof(float) * (size - base - n / 2));
-        float* r = re + base;
-        float* q = im + base;
-        for (int i = 0; i < n; i += 8) {
-            Float4 lo = Load(values + i), hi = Load(values + i + 4);
-            if (windowed) {
-                lo = lo * Load(w + i);
-                hi = hi * Load(w + i + 4);
-            }
-            Float4 even, odd;
-            Deinterleave(lo, hi, even, odd);
-            Store(r + i / 2, even);
-            Store(q + i / 2, odd);
-        }
+        ActiveKernels().Pack(values, windowed ? w : nullptr, n, re + base, im + base);
     }
 
     const float* z = RunTransform(re, im);
-    const float* zr = z;
-    const float* zi = z + size;
-    // Bin k from the transform Z of the complex block: 2X[k] = Z[k] + conj Z[-k]
-    // - i W^k (Z[k] - conj Z[-k]), W^k = cos - i sin of 6.283184 k / m. Forward spectra are scaled by 2/m.
+    // Forward spectra are scaled by 2/m; the bins come out doubled.
     const double scale = forward ? 1.0 / m : 0.5;
-    const float* wc = CosTable.data();
-    const float* ws = SinTable.data();
-    const int scalarBins = size < 8 ? size : 4;
-    for (int k = 0; k < scalarBins; k++) {
-        const int c = (size - k) % size;
-        const float ar = zr[k], ai = zi[k], cr = zr[c], ci = zi[c];
-        const float oddR = ai + ci, oddI = cr - ar;
-        const float xr = (ar + cr) + (wc[k] * oddR + ws[k] * oddI);
-        const float xi = (ai - ci) + (wc[k] * oddI - ws[k] * oddR);
-        values[k] = static_cast<float>(
-            std::sqrt(static_cast<double>(xr) * xr + static_cast<double>(xi) * xi) * scale);
-    }
-    for (int k = scalarBins; k < size; k += 4) {
-        const Float4 ar = Load(zr + k), ai = Load(zi + k);
-        const Float4 cr = Reverse(Load(zr + size - k - 3)), ci = Reverse(Load(zi + size - k - 3));
-        const Float4 c = Load(wc + k), s = Load(ws + k);
-        const Float4 oddR = ai + ci, oddI = cr - ar;
-        const Float4 xr = (ar + cr) + (c * oddR + s * oddI);
-        const Float4 xi = (ai - ci) + (c * oddI - s * oddR);
-        Store(values + k, Magnitude(xr, xi, scale));
-    }
+    ActiveKernels().Bins(z, z + size, CosTable.data(), SinTable.data(), size, scale, values);
     return size;
 }
+
+void CFFTCalc::UseBaselineVectors(bool baselineOnly) { BaselineOnly = baselineOnly; }
 
 int CFFTCalc::MeasureSpeed() { return MeasureSpeed(MsClock); }
 

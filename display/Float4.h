@@ -23,7 +23,15 @@ inline Float4 operator+(Float4 a, Float4 b) { return {_mm_add_ps(a.v, b.v)}; }
 inline Float4 operator-(Float4 a, Float4 b) { return {_mm_sub_ps(a.v, b.v)}; }
 inline Float4 operator*(Float4 a, Float4 b) { return {_mm_mul_ps(a.v, b.v)}; }
 inline Float4 Reverse(Float4 a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(0, 1, 2, 3))}; }
-inline void Transpose(Float4& a, Float4& b, Float4& c, Float4& d) { _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v); }
+// out[4i + r] = y_r[i] for i < 4.
+inline void StoreTransposed4(float* out, Float4 y0, Float4 y1, Float4 y2, Float4 y3)
+{
+    _MM_TRANSPOSE4_PS(y0.v, y1.v, y2.v, y3.v);
+    _mm_storeu_ps(out, y0.v);
+    _mm_storeu_ps(out + 4, y1.v);
+    _mm_storeu_ps(out + 8, y2.v);
+    _mm_storeu_ps(out + 12, y3.v);
+}
 // (a0 a1 a2 a3) (b0 b1 b2 b3) -> (a0 a2 b0 b2) (a1 a3 b1 b3)
 inline void Deinterleave(Float4 a, Float4 b, Float4& even, Float4& odd)
 {
@@ -57,13 +65,14 @@ inline Float4 operator+(Float4 a, Float4 b) { for (int i = 0; i < 4; i++) a.v[i]
 inline Float4 operator-(Float4 a, Float4 b) { for (int i = 0; i < 4; i++) a.v[i] -= b.v[i]; return a; }
 inline Float4 operator*(Float4 a, Float4 b) { for (int i = 0; i < 4; i++) a.v[i] *= b.v[i]; return a; }
 inline Float4 Reverse(Float4 a) { return {{a.v[3], a.v[2], a.v[1], a.v[0]}}; }
-inline void Transpose(Float4& a, Float4& b, Float4& c, Float4& d)
+inline void StoreTransposed4(float* out, Float4 y0, Float4 y1, Float4 y2, Float4 y3)
 {
-    const Float4 r[4] = {a, b, c, d};
-    Float4* out[4] = {&a, &b, &c, &d};
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++)
-            out[i]->v[j] = r[j].v[i];
+    for (int i = 0; i < 4; i++) {
+        out[4 * i] = y0.v[i];
+        out[4 * i + 1] = y1.v[i];
+        out[4 * i + 2] = y2.v[i];
+        out[4 * i + 3] = y3.v[i];
+    }
 }
 inline void Deinterleave(Float4 a, Float4 b, Float4& even, Float4& odd)
 {

@@ -334,3 +334,23 @@ TEST(CFFTCalc, SpeedTestRunsForJustOverOneSecondOfItsClock)
         EXPECT_EQ(readings, c.count + 1);
     }
 }
+
+TEST(CFFTCalc, BaselineAndWideVectorsGiveTheSameBits)
+{
+    for (int n : {8, 16, 64, 128, 1024, 32768, 131072}) {
+        for (int zero = 0; zero <= 2; zero++) {
+            const int m = CFFTCalc::PaddedLength(n, zero);
+            const std::vector<float> block = RandomBlock(n, n ^ zero);
+            std::vector<float> wide(m), baseline(m);
+            std::copy(block.begin(), block.end(), wide.begin());
+            std::copy(block.begin(), block.end(), baseline.begin());
+            CFFTCalc fft;
+            fft.Spectrum(wide.data(), n, FFTWindowBlackman, zero, 1);
+            CFFTCalc::UseBaselineVectors(true);
+            fft.Spectrum(baseline.data(), n, FFTWindowBlackman, zero, 1);
+            CFFTCalc::UseBaselineVectors(false);
+            for (int i = 0; i < m / 2; i++)
+                ASSERT_EQ(wide[i], baseline[i]) << n << " " << zero << " " << i;
+        }
+    }
+}
