@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "display/CFFTCalc.h"
+#include "display/VectorSupport.h"
 #include "display/CWaveletFilterBank.h"
 
 namespace {
@@ -34,14 +35,14 @@ void BM_Spectrum(benchmark::State& state)
     const std::vector<float> block = Block(n);
     std::vector<float> values(n);
     CFFTCalc fft;
-    CFFTCalc::UseBaselineVectors(state.range(1) != 0);
+    vectors::LimitToBaseline(state.range(1) != 0);
     for (auto _ : state) {
         std::memcpy(values.data(), block.data(), sizeof(float) * n);
         fft.Spectrum(values.data(), n, FFTWindowHanning, FFTZeroNone, 1);
         benchmark::DoNotOptimize(values.data());
         benchmark::ClobberMemory();
     }
-    CFFTCalc::UseBaselineVectors(false);
+    vectors::LimitToBaseline(false);
 }
 
 // The window and the double-precision magnitudes around FFTW's transform, on the same vectors that

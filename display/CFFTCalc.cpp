@@ -3,10 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include <atomic>
-
 #include "display/Float4.h"
 #include "display/Float8.h"
+#include "display/VectorSupport.h"
 #include "sound/Timing.h"
 
 namespace {
@@ -57,15 +56,12 @@ const Kernels Sse2Kernels = {4, fft_sse2::FirstRadix4Step, fft_sse2::Radix4Step,
 #if defined(PEXAMON_HAVE_AVX2)
 const Kernels Avx2Kernels = {8, fft_avx2::FirstRadix4Step, fft_avx2::Radix4Step, fft_avx2::LastRadix2Step,
                              fft_avx2::PackBlock, fft_avx2::Bins};
-const bool MachineHasAvx2 = __builtin_cpu_supports("avx2");
 #endif
-
-std::atomic<bool> BaselineOnly{false};
 
 const Kernels& ActiveKernels()
 {
 #if defined(PEXAMON_HAVE_AVX2)
-    if (MachineHasAvx2 && !BaselineOnly.load(std::memory_order_relaxed))
+    if (vectors::UseAvx2())
         return Avx2Kernels;
 #endif
     return Sse2Kernels;
@@ -290,8 +286,6 @@ int CFFTCalc::Spectrum(float* values, int n, int window, int zeroMode, int forwa
     ActiveKernels().Bins(z, z + size, CosTable.data(), SinTable.data(), size, scale, values);
     return size;
 }
-
-void CFFTCalc::UseBaselineVectors(bool baselineOnly) { BaselineOnly = baselineOnly; }
 
 int CFFTCalc::MeasureSpeed() { return MeasureSpeed(MsClock); }
 

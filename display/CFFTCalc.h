@@ -55,10 +55,6 @@ public:
     int MeasureSpeed();
     int MeasureSpeed(const std::function<int()>& clock);
 
-    // Tests and benchmarks: run on the SSE2 vectors of every x86-64 even where AVX2 is there (the
-    // results are the same bits either way).
-    static void UseBaselineVectors(bool baselineOnly);
-
     // The spectrum length whose tables are kept (0 before the first transform); a complex Transform of
     // n points keeps those of 2n.
     int GetTableSize() const { return TableSize; }

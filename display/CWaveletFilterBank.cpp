@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "display/Float4.h"
+#include "display/Float8.h"
+#include "display/VectorSupport.h"
 
 namespace {
-
-using namespace float4;
 
 // Coefficient sets in single precision, used as they stand (Spline37 B sums to 1.4021292, not to
 // the square root of 2, so that wavelet and Battle Lemarie do not reconstruct exactly).
@@ -102,81 +102,6 @@ struct TapList {
     }
 };
 
-// out[k] = 0 + the taps' coef x source[k + offset], summed in the list's order, for k < count.
-void RunTaps(const TapList& list, const float* const* sources, float* out, int count)
-{
-    const float* from[MaxTaps];
-    for (int t = 0; t < list.Count; t++)
-        from[t] = sources[list.Taps[t].Source] + list.Taps[t].Offset;
-    int k = 0;
-    for (; k + 16 <= count; k += 16) {
-        Float4 a0 = Splat(0.0f), a1 = a0, a2 = a0, a3 = a0;
-        for (int t = 0; t < list.Count; t++) {
-            const Float4 c = Splat(list.Taps[t].Coef);
-            const float* x = from[t] + k;
-            a0 = a0 + c * Load(x);
-            a1 = a1 + c * Load(x + 4);
-            a2 = a2 + c * Load(x + 8);
-            a3 = a3 + c * Load(x + 12);
-        }
-        Store(out + k, a0);
-        Store(out + k + 4, a1);
-        Store(out + k + 8, a2);
-        Store(out + k + 12, a3);
-    }
-    for (; k < count; k++) {
-        float acc = 0.0f;
-        for (int t = 0; t < list.Count; t++)
-            acc += list.Taps[t].Coef * from[t][k];
-        out[k] = acc;
-    }
-}
-
-// The same for two lists whose outputs interleave: out[2k] from the even list, out[2k + 1] from
-// the odd one.
-void RunTapsInterleaved(const TapList& even, const TapList& odd, const float* const* sources, float* out,
-                        int count)
-{
-    const float* fromEven[MaxTaps];
-    const float* fromOdd[MaxTaps];
-    for (int t = 0; t < even.Count; t++)
-        fromEven[t] = sources[even.Taps[t].Source] + even.Taps[t].Offset;
-    for (int t = 0; t < odd.Count; t++)
-        fromOdd[t] = sources[odd.Taps[t].Source] + odd.Taps[t].Offset;
-    int k = 0;
-    for (; k + 8 <= count; k += 8) {
-        Float4 e0 = Splat(0.0f), e1 = e0, o0 = e0, o1 = e0;
-        for (int t = 0; t < even.Count; t++) {
-            const Float4 c = Splat(even.Taps[t].Coef);
-            const float* x = fromEven[t] + k;
-            e0 = e0 + c * Load(x);
-            e1 = e1 + c * Load(x + 4);
-        }
-        for (int t = 0; t < odd.Count; t++) {
-            const Float4 c = Splat(odd.Taps[t].Coef);
-            const float* x = fromOdd[t] + k;
-            o0 = o0 + c * Load(x);
-            o1 = o1 + c * Load(x + 4);
-        }
-        Float4 lo, hi;
-        Interleave(e0, o0, lo, hi);
-        Store(out + 2 * k, lo);
-        Store(out + 2 * k + 4, hi);
-        Interleave(e1, o1, lo, hi);
-        Store(out + 2 * k + 8, lo);
-        Store(out + 2 * k + 12, hi);
-    }
-    for (; k < count; k++) {
-        float e = 0.0f, o = 0.0f;
-        for (int t = 0; t < even.Count; t++)
-            e += even.Taps[t].Coef * fromEven[t][k];
-        for (int t = 0; t < odd.Count; t++)
-            o += odd.Taps[t].Coef * fromOdd[t][k];
-        out[2 * k] = e;
-        out[2 * k + 1] = o;
-    }
-}
-
 // Analysis taps: tap j reads input[2k - start + j], which is entry k + offset of the even or the odd
 // phase.
 bool AnalysisTaps(const float* coef, int count, int start, bool highPass, TapList& list)
@@ -228,6 +153,56 @@ void FillBorders(const float* from, int period, int stride, float* to, int count
         to[i] = from[stride * Wrap(i, period)];
     for (int i = count; i < count + Border; i++)
         to[i] = from[stride * Wrap(i, period)];
+}
+
+}  // namespace
+
+namespace wavelet_sse2 {
+using namespace float4;
+using V = Float4;
+constexpr int Width = 4;
+#include "display/WaveletKernels.inc"
+}  // namespace wavelet_sse2
+
+#if defined(PEXAMON_HAVE_AVX2)
+PEXAMON_AVX2_BEGIN
+namespace wavelet_avx2 {
+using namespace float8;
+using V = Float8;
+constexpr int Width = 8;
+#include "display/WaveletKernels.inc"
+}  // namespace wavelet_avx2
+PEXAMON_AVX2_END
+#endif
+
+namespace {
+
+void RunTaps(const TapList& list, const float* const* sources, float* out, int count)
+{
+#if defined(PEXAMON_HAVE_AVX2)
+    if (vectors::UseAvx2())
+        return wavelet_avx2::RunTaps(list, sources, out, count);
+#endif
+    wavelet_sse2::RunTaps(list, sources, out, count);
+}
+
+void RunTapsInterleaved(const TapList& even, const TapList& odd, const float* const* sources, float* out,
+                        int count)
+{
+#if defined(PEXAMON_HAVE_AVX2)
+    if (vectors::UseAvx2())
+        return wavelet_avx2::RunTapsInterleaved(even, odd, sources, out, count);
+#endif
+    wavelet_sse2::RunTapsInterleaved(even, odd, sources, out, count);
+}
+
+void SplitPhases(const float* input, int half, float* first, float* second)
+{
+#if defined(PEXAMON_HAVE_AVX2)
+    if (vectors::UseAvx2())
+        return wavelet_avx2::SplitPhases(input, half, first, second);
+#endif
+    wavelet_sse2::SplitPhases(input, half, first, second);
 }
 
 }  // namespace
@@ -310,17 +285,7 @@ bool CWaveletFilterBank::TransformLevelVector(const WaveletFilter& filter, int f
             !AnalysisTaps(filter.SynthesisCoef, filter.SynthesisCount, filter.AnalysisHighStart, true, high))
             return false;
         // The even entries of the level, then the odd ones, each with its wrapped borders.
-        int i = 0;
-        for (; i + 4 <= half; i += 4) {
-            Float4 even, odd;
-            Deinterleave(Load(input + 2 * i), Load(input + 2 * i + 4), even, odd);
-            Store(first + i, even);
-            Store(second + i, odd);
-        }
-        for (; i < half; i++) {
-            first[i] = input[2 * i];
-            second[i] = input[2 * i + 1];
-        }
+        SplitPhases(input, half, first, second);
         FillBorders(input, half, 2, first, half);
         FillBorders(input + 1, half, 2, second, half);
         RunTaps(low, sources, output, half);

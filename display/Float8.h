@@ -37,6 +37,13 @@ inline void Deinterleave(Float8 a, Float8 b, Float8& even, Float8& odd)
     even.v = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(e), _MM_SHUFFLE(3, 1, 2, 0)));
     odd.v = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(o), _MM_SHUFFLE(3, 1, 2, 0)));
 }
+// (a0 .. a7) (b0 .. b7) -> (a0 b0 a1 b1 a2 b2 a3 b3) (a4 b4 a5 b5 a6 b6 a7 b7)
+inline void Interleave(Float8 a, Float8 b, Float8& low, Float8& high)
+{
+    const __m256 l = _mm256_unpacklo_ps(a.v, b.v), h = _mm256_unpackhi_ps(a.v, b.v);
+    low.v = _mm256_permute2f128_ps(l, h, 0x20);
+    high.v = _mm256_permute2f128_ps(l, h, 0x31);
+}
 // out[4i + r] = y_r[i] for i < 8.
 inline void StoreTransposed4(float* out, Float8 y0, Float8 y1, Float8 y2, Float8 y3)
 {

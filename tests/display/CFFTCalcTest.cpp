@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "display/CFFTCalc.h"
+#include "display/VectorSupport.h"
 
 namespace {
 
@@ -163,8 +164,9 @@ TEST(CFFTCalc, ExactBinTonesAtTheLargestSizesShowTheirAmplitude)
 TEST(CFFTCalc, InvalidSizesYieldNoBinsAndLeaveTheValuesUntouched)
 {
     CFFTCalc fft;
-    for (int n : {0, 1, 3, 6, 1000, 1025, -2, -8, 2097153, 4194304}) {
-        const int size = std::max(n, 8);
+    // Beyond the largest block the array is short: nothing may read or write it.
+    for (int n : {0, 1, 3, 6, 1000, 1025, -2, -8, 2097153, 4194304, 1 << 30}) {
+        const int size = n > CFFTCalc::MaxPoints ? 16 : std::max(n, 8);
         std::vector<float> values = RandomBlock(size, 5);
         const std::vector<float> before = values;
         for (int zero = 0; zero <= 2; zero++)
@@ -346,9 +348,9 @@ TEST(CFFTCalc, BaselineAndWideVectorsGiveTheSameBits)
             std::copy(block.begin(), block.end(), baseline.begin());
             CFFTCalc fft;
             fft.Spectrum(wide.data(), n, FFTWindowBlackman, zero, 1);
-            CFFTCalc::UseBaselineVectors(true);
+            vectors::LimitToBaseline(true);
             fft.Spectrum(baseline.data(), n, FFTWindowBlackman, zero, 1);
-            CFFTCalc::UseBaselineVectors(false);
+            vectors::LimitToBaseline(false);
             for (int i = 0; i < m / 2; i++)
                 ASSERT_EQ(wide[i], baseline[i]) << n << " " << zero << " " << i;
         }

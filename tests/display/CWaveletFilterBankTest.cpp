@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <random>
 #include <string>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "display/CWaveletFilterBank.h"
+#include "display/VectorSupport.h"
 
 namespace {
 
@@ -288,4 +290,39 @@ TEST_F(WaveletBank, FilteringRemovesTheBandOfAZeroGain)
         signal += high[i] * high[i];
     }
     EXPECT_LT(residual, 0.05 * signal);
+}
+
+TEST_F(WaveletBank, InvalidLengthsTouchNothing)
+{
+    std::vector<float> in = RandomBlock(16, 1), out = RandomBlock(16, 2);
+    const std::vector<float> in0 = in, out0 = out;
+    const double gains[15] = {};
+    for (int n : {-5, 0, 1, CWaveletFilterBank::MaxLength + 1, INT_MAX, INT_MIN}) {
+        for (int forward : {0, 1}) {
+            bank->Transform(in.data(), n, forward, 3, out.data());
+            bank->TransformLevel(bank->GetFilter(3), forward, in.data(), n, out.data());
+        }
+        bank->FilterSamples(out.data(), n, 3, gains, 15);
+    }
+    EXPECT_EQ(in, in0);
+    EXPECT_EQ(out, out0);
+    EXPECT_EQ(CWaveletFilterBank::ScaleLevel(-16, out.data(), 0.0, 0), 0);
+    EXPECT_EQ(out, out0);
+}
+
+TEST_F(WaveletBank, BaselineAndWideVectorsGiveTheSameBits)
+{
+    for (int w : {0, 1, 10, 11, 16}) {
+        for (int n : {64, 100, 4096}) {
+            for (int forward : {1, 0}) {
+                const std::vector<float> block = RandomBlock(n, n + w);
+                std::vector<float> wide(n), baseline(n);
+                bank->Transform(block.data(), n, forward, w, wide.data());
+                vectors::LimitToBaseline(true);
+                bank->Transform(block.data(), n, forward, w, baseline.data());
+                vectors::LimitToBaseline(false);
+                ASSERT_EQ(wide, baseline) << WaveletNames[w] << " " << n << " " << forward;
+            }
+        }
+    }
 }
