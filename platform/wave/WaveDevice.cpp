@@ -110,12 +110,20 @@ WaveResult WaveDevice::Reset()
 {
     if (WaveResult r = CheckOpen())
         return r;
-    if (m_direction == Direction::Input)
+    if (m_direction == Direction::Input) {
         m_running = false;
-    WaveResult r = OnReset();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    ReturnAllLocked();
-    return r;
+        WaveResult r = OnReset();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ReturnAllLocked();
+        return r;
+    }
+    // Output: the buffers leave the queue first, so that nothing of them reaches the server
+    // after it dropped what it held.
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ReturnAllLocked();
+    }
+    return OnReset();
 }
 
 void WaveDevice::Close()
