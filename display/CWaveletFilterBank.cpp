@@ -1,6 +1,5 @@
 #include "display/CWaveletFilterBank.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -136,9 +135,14 @@ bool SynthesisTaps(const WaveletFilter& f, int r, TapList& list)
         if (((r + f.SynthesisHighStart - j) & 1) == 0)
             terms[count++] = {(r + f.SynthesisHighStart - j) / 2, 1,
                               AlternatingSign(j) * f.AnalysisCoef[f.AnalysisCount - 1 - j]};
-    std::stable_sort(terms, terms + count, [](const Term& a, const Term& b) {
-        return a.d != b.d ? a.d < b.d : a.source < b.source;
-    });
+    // An insertion sort: stable and, unlike the library's stable sort, without a buffer from the heap.
+    for (int i = 1; i < count; i++) {
+        const Term t = terms[i];
+        int j = i;
+        for (; j > 0 && (terms[j - 1].d > t.d || (terms[j - 1].d == t.d && terms[j - 1].source > t.source)); j--)
+            terms[j] = terms[j - 1];
+        terms[j] = t;
+    }
     for (int t = 0; t < count; t++)
         if (!list.Add(terms[t].coef, terms[t].source, terms[t].d))
             return false;
