@@ -7,42 +7,65 @@ bool Supported(const WAVEFORMATEX& f)
     return (f.nChannels == 1 || f.nChannels == 2) && (f.wBitsPerSample == 8 || f.wBitsPerSample == 16 || f.wBitsPerSample == 24);
 }
 
-float Sample(const uint8_t* p, int bits)
+// Truncation toward zero, then the low bits of the sample size. A product beyond the int range
+// (or no number) gives the processor's "integer indefinite", as the conversion instruction does,
+// instead of undefined behaviour.
+inline int32_t Truncate(float v)
 {
-    switch (bits) {
-    case 8: return static_cast<float>(p[0] - 128) / kScale8;
-    case 16: return static_cast<float>(static_cast<int16_t>(p[0] | (p[1] << 8))) / kScale16;
-    default: return static_cast<float>(Read24BitSample(p)) / kScale24;
-    }
+    constexpr float kLimit = 2147483520.0f;   // the largest float below 2^31
+    return (v > -kLimit && v < kLimit) ? static_cast<int32_t>(v) : INT32_MIN;
 }
 
-// Truncation toward zero, then the low bits of the sample size. Values far beyond full scale
-// (or not numbers) cannot be converted to an integer at all and give silence.
-int64_t Truncate(float v)
+template <int Bits>
+inline void Store(float v, uint8_t* out)
 {
-    constexpr float kLimit = 9.0e18f;
-    return (v > -kLimit && v < kLimit) ? static_cast<int64_t>(v) : 0;
-}
-
-void Store(float v, int bits, uint8_t* out)
-{
-    switch (bits) {
-    case 8:
-        out[0] = static_cast<uint8_t>(Truncate(v * kScale8) + 128);
-        break;
-    case 16: {
-        auto s = static_cast<uint16_t>(Truncate(v * kScale16));
+    if constexpr (Bits == 8) {
+        out[0] = static_cast<uint8_t>(static_cast<uint32_t>(Truncate(v * kScale8)) + 128u);
+    } else if constexpr (Bits == 16) {
+        auto s = static_cast<uint32_t>(Truncate(v * kScale16));
         out[0] = static_cast<uint8_t>(s);
         out[1] = static_cast<uint8_t>(s >> 8);
-        break;
+    } else {
+        auto s = static_cast<uint32_t>(Truncate(v * kScale24));
+        out[0] = static_cast<uint8_t>(s);
+        out[1] = static_cast<uint8_t>(s >> 8);
+        out[2] = static_cast<uint8_t>(s >> 16);
     }
-    default: {
-        auto b = Pack24BitSample(static_cast<int>(Truncate(v * kScale24) & 0xFFFFFF));
-        out[0] = b[0];
-        out[1] = b[1];
-        out[2] = b[2];
-        break;
+}
+
+template <int Bits, bool Stereo>
+int ToPcm(int frames, const float* channel1, const float* channel2, uint8_t* out)
+{
+    constexpr int kSampleBytes = Bits / 8;
+    constexpr int kFrameBytes = kSampleBytes * (Stereo ? 2 : 1);
+    for (int i = 0; i < frames; ++i) {
+        Store<Bits>(channel1[i], out + i * kFrameBytes);
+        if constexpr (Stereo)
+            Store<Bits>(channel2[i], out + i * kFrameBytes + kSampleBytes);
     }
+    return frames * kFrameBytes;
+}
+
+template <int Bits>
+inline float Sample(const uint8_t* p)
+{
+    if constexpr (Bits == 8)
+        return static_cast<float>(p[0] - 128) / kScale8;
+    else if constexpr (Bits == 16)
+        return static_cast<float>(static_cast<int16_t>(p[0] | (p[1] << 8))) / kScale16;
+    else
+        return static_cast<float>(Read24BitSample(p)) / kScale24;
+}
+
+template <int Bits, bool Stereo>
+void ToFloat(const uint8_t* bytes, int frames, float* channel1, float* channel2)
+{
+    constexpr int kSampleBytes = Bits / 8;
+    constexpr int kFrameBytes = kSampleBytes * (Stereo ? 2 : 1);
+    for (int i = 0; i < frames; ++i) {
+        channel1[i] = Sample<Bits>(bytes + i * kFrameBytes);
+        if constexpr (Stereo)
+            channel2[i] = Sample<Bits>(bytes + i * kFrameBytes + kSampleBytes);
     }
 }
 
@@ -79,11 +102,13 @@ int PcmToFloat(WAVEFORMATEX format, const uint8_t* bytes, int byteCount, float* 
     const bool stereo = format.nChannels == 2;
     const int frameBytes = sampleBytes * format.nChannels;
     const int frames = byteCount / frameBytes;
-    const uint8_t* p = bytes;
-    for (int i = 0; i < frames; ++i, p += frameBytes) {
-        channel1[i] = Sample(p, bits);
-        if (stereo)
-            channel2[i] = Sample(p + sampleBytes, bits);
+    switch (bits * 2 + stereo) {
+    case 16: ToFloat<8, false>(bytes, frames, channel1, channel2); break;
+    case 17: ToFloat<8, true>(bytes, frames, channel1, channel2); break;
+    case 32: ToFloat<16, false>(bytes, frames, channel1, channel2); break;
+    case 33: ToFloat<16, true>(bytes, frames, channel1, channel2); break;
+    case 48: ToFloat<24, false>(bytes, frames, channel1, channel2); break;
+    default: ToFloat<24, true>(bytes, frames, channel1, channel2); break;
     }
     if (!keepMean && frames > 0) {
         RemoveMean(channel1, frames);
@@ -97,19 +122,15 @@ int FloatToPcm(WAVEFORMATEX format, int frameCount, const float* channel1, const
 {
     if (!Supported(format) || frameCount <= 0)
         return 0;
-    const int bits = format.wBitsPerSample;
-    const int sampleBytes = bits / 8;
     const bool stereo = format.nChannels == 2;
-    uint8_t* p = out;
-    for (int i = 0; i < frameCount; ++i) {
-        Store(channel1[i], bits, p);
-        p += sampleBytes;
-        if (stereo) {
-            Store(channel2[i], bits, p);
-            p += sampleBytes;
-        }
+    switch (format.wBitsPerSample * 2 + stereo) {
+    case 16: return ToPcm<8, false>(frameCount, channel1, channel2, out);
+    case 17: return ToPcm<8, true>(frameCount, channel1, channel2, out);
+    case 32: return ToPcm<16, false>(frameCount, channel1, channel2, out);
+    case 33: return ToPcm<16, true>(frameCount, channel1, channel2, out);
+    case 48: return ToPcm<24, false>(frameCount, channel1, channel2, out);
+    default: return ToPcm<24, true>(frameCount, channel1, channel2, out);
     }
-    return static_cast<int>(p - out);
 }
 
 int FloatToPcmValue(WAVEFORMATEX format, const float* channel1, const float* channel2, int frameCount, uint8_t* out)
