@@ -1,8 +1,9 @@
 // Long runs against a private sound server, outside the default suite:
-//   stress_sound record [seconds] [busy processes]
+//   stress_sound record [seconds] [busy processes] [stall ms]
 //     records 192 kHz 24-bit stereo with the engine from a null sink's monitor while pacat plays
-//     a frame counter into the sink and busy processes load the CPU; then checks that every
-//     frame of the counter arrived, in order, and counts what was lost.
+//     a frame counter into the sink and busy processes load the CPU (and, when asked, the UI
+//     thread stops handling events for a while every five seconds, as a long job would); then
+//     checks that every frame of the counter arrived, in order, and counts what was lost.
 //   stress_sound latency
 //     plays clicks through a wave-out device into a null sink and records its monitor: how long
 //     after a buffer's "heard" notification its sound reaches the monitor, and how long after
@@ -74,7 +75,7 @@ int32_t Sample24(const uint8_t* p)
     return (v & 0x800000) ? v - 0x1000000 : v;
 }
 
-int Record(int seconds, int busy)
+int Record(int seconds, int busy, int stallMs)
 {
     const int rate = 192000;
     testsupport::TempDir dir;
@@ -121,7 +122,15 @@ int Record(int seconds, int busy)
     }
     std::vector<pid_t> load = StartBusyProcesses(busy);
     const auto t0 = Clock::now();
-    testsupport::PumpFor(seconds * 1000);
+    for (int done = 0; done < seconds * 1000;) {
+        const int slice = std::min(5000, seconds * 1000 - done);
+        testsupport::PumpFor(slice);
+        done += slice;
+        if (stallMs > 0 && done < seconds * 1000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(stallMs));
+            done += stallMs;
+        }
+    }
     const double took = std::chrono::duration<double>(Clock::now() - t0).count();
     const uint64_t holes = engine.m_WaveIn ? engine.m_WaveIn->LostBytes() : 0;
     const int state = engine.m_WaveRunState;
@@ -165,8 +174,9 @@ int Record(int seconds, int busy)
         expect = (l + 1) % 8388608;
         ++counted;
     }
-    std::printf("recorded %.1f s at 192000 Hz 24-bit stereo with %d busy processes: %zu frames, %lld of them the counter\n",
-                took, busy, total, static_cast<long long>(counted));
+    std::printf("recorded %.1f s at 192000 Hz 24-bit stereo with %d busy processes, UI stalls of %d ms every 5 s: "
+                "%zu frames, %lld of them the counter\n",
+                took, busy, stallMs, total, static_cast<long long>(counted));
     std::printf("the counter began at frame %lld of the player's stream and ran %.2f s without a break\n",
                 static_cast<long long>(first), static_cast<double>(counted) / rate);
     std::printf("device buffers: %d of %d bytes; engine state %d; messages %zu\n", bufferCount, bufferBytes, state,
@@ -310,5 +320,6 @@ int main(int argc, char** argv)
         return Latency();
     int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
     int busy = argc > 3 ? std::atoi(argv[3]) : 4;
-    return Record(seconds, busy);
+    int stall = argc > 4 ? std::atoi(argv[4]) : 0;
+    return Record(seconds, busy, stall);
 }
