@@ -2,7 +2,6 @@
 #include "sound/CWaveWnd.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -26,16 +25,6 @@ constexpr int kExtensibleBytes = 22;   // valid bits, channel mask, sub-format i
 constexpr int64_t kRecordReserve = 1000000;
 
 void Tell(const std::string& text) { platform::ShowMessage(text, std::string(), platform::MB_OK | platform::MB_ICONWARNING); }
-
-std::string Format(const char* fmt, ...)
-{
-    va_list ap;
-    va_start(ap, fmt);
-    char buf[1024];
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
 
 uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
@@ -117,23 +106,23 @@ int CWaveWnd::ReadFmtChunk(platform::File& file, WAVEFORMATEX& out)
     out.cbSize = 0;
 
     if (out.wBitsPerSample != 8 && out.wBitsPerSample != 16 && out.wBitsPerSample != 24) {
-        Tell(Format("このファイルのデータビットは %d bit です。\nPexamon は 8 bit か 16 bit  か 24 bit のデータのみサポートしています。",
+        Tell(FormatText("このファイルのデータビットは %d bit です。\nPexamon は 8 bit か 16 bit  か 24 bit のデータのみサポートしています。",
                     out.wBitsPerSample));
         return 0;
     }
     if (!IsSupportedRate(out.nSamplesPerSec)) {
-        Tell(Format("このファイルのサンプリング周波数は %d Hzです。\nPexamon は 192KHz, 96KHz 48KHz 44.1KHz, 22.05KHz 11.025KHz のサンプリング周波数のデータのみサポートしています。",
+        Tell(FormatText("このファイルのサンプリング周波数は %d Hzです。\nPexamon は 192KHz, 96KHz 48KHz 44.1KHz, 22.05KHz 11.025KHz のサンプリング周波数のデータのみサポートしています。",
                     static_cast<int>(out.nSamplesPerSec)));
         return 0;
     }
     // Every buffer of the engine and the displays is sized for one or two channels of whole frames.
     if (out.nChannels != 1 && out.nChannels != 2) {
-        Tell(Format("このファイルのチャンネル数は %d です。\nPexamon は 1 チャンネルか 2 チャンネルのデータのみサポートしています。",
+        Tell(FormatText("このファイルのチャンネル数は %d です。\nPexamon は 1 チャンネルか 2 チャンネルのデータのみサポートしています。",
                     out.nChannels));
         return 0;
     }
     if (out.nBlockAlign != out.nChannels * out.wBitsPerSample / 8) {
-        Tell(Format("このファイルのブロックサイズは %d バイトです。\nPexamon は チャンネル数 x ビット数 / 8 のブロックサイズのデータのみサポートしています。",
+        Tell(FormatText("このファイルのブロックサイズは %d バイトです。\nPexamon は チャンネル数 x ビット数 / 8 のブロックサイズのデータのみサポートしています。",
                     out.nBlockAlign));
         return 0;
     }
@@ -210,7 +199,7 @@ int CWaveWnd::CreateRecordFile()
         made = false;
     }
     if (!made) {
-        Tell(Format("テンポラリファイル %s は開けませんでした。\r\nPexamonメニュー[表示]-[設定] [録音]タブでテンポラリーファイルを設定してください。",
+        Tell(FormatText("テンポラリファイル %s は開けませんでした。\r\nPexamonメニュー[表示]-[設定] [録音]タブでテンポラリーファイルを設定してください。",
                     m_CurrentPath.c_str()));
         return 0;
     }

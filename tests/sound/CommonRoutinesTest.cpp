@@ -153,3 +153,11 @@ TEST(FileDialog, StartsFromThePathAndReplacesItOnlyWhenConfirmed)
     // Headless and without a presenter the dialog counts as cancelled.
     EXPECT_EQ(ShowFileDialog(path, "WAVﾌｧｲﾙ(*.wav)", "*.wav", 1), 0);
 }
+
+TEST(SmallRoutines, FormatTextHoldsTextsOfAnyLength)
+{
+    EXPECT_EQ(FormatText("%d bit %s", 32, "x"), "32 bit x");
+    std::string longPath(3000, 'p');
+    EXPECT_EQ(FormatText("[%s]", longPath.c_str()), "[" + longPath + "]");
+    EXPECT_EQ(FormatText("%s", ""), "");
+}
