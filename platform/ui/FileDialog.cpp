@@ -45,7 +45,8 @@ std::optional<std::string> ShowFileDialog(const FileDialogRequest& request)
     }
     if (p)
         return p(request);
-    if (wxTheApp && wxTheApp->IsMainLoopRunning())
+    // Only a GUI application shows dialogs; a console one (tools, headless tests) has none.
+    if (dynamic_cast<wxApp*>(wxAppConsole::GetInstance()) && wxAppConsole::IsMainLoopRunning())
         return WxPresent(request);
     return std::nullopt;
 }

@@ -64,7 +64,8 @@ int ShowMessage(const std::string& text, const std::string& caption, unsigned st
     }
     if (p)
         return p(r);
-    if (wxTheApp && wxTheApp->IsMainLoopRunning())
+    // Only a GUI application shows dialogs; a console one (tools, headless tests) has none.
+    if (dynamic_cast<wxApp*>(wxAppConsole::GetInstance()) && wxAppConsole::IsMainLoopRunning())
         return WxPresent(r);
     std::fprintf(stderr, "%s: %s\n", r.caption.c_str(), r.text.c_str());
     return DefaultAnswer(style);
