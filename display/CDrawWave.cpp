@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "display/CWaveletFilterBank.h"
+#include "display/SpectrumLoops.h"
 #include "platform/profile/Profile.h"
 #include "shell/CPexamonApp.h"
 #include "sound/Levels.h"
@@ -243,26 +244,8 @@ void CDrawWave::ToDb(float* buffer)
 {
     if (YDSP2 != 1)
         return;
-    // LinearToDb's rule for every bin, 20 log10(x / reference), -160 dB for 0 and the sign kept for
-    // a negative x, as 20 / ln 10 x (ln |x| - ln reference): the reference is read once per block
-    // and the logarithm of the single-precision value is taken in single precision, which keeps the
-    // conversion of a large spectrum a small part of its analysis. The results agree with
-    // LinearToDb to single precision.
-    double reference = DbReference.load(std::memory_order_relaxed);
-    if (reference == 0.0)
-        reference = 1.0;
-    const double lnReference = std::log(reference);
-    constexpr double kDbPerNeper = 8.6858896380650365530;   // 20 / ln 10
-    const float silence = static_cast<float>(LinearToDb(0.0, 16));
-    for (int i = 0; i < DataCount; ++i) {
-        const float x = buffer[i];
-        if (x > 0.0f)
-            buffer[i] = static_cast<float>(kDbPerNeper * (std::log(x) - lnReference));
-        else if (x < 0.0f)
-            buffer[i] = static_cast<float>(-kDbPerNeper * (std::log(-x) - lnReference));
-        else if (x == 0.0f)
-            buffer[i] = silence;
-    }
+    // LinearToDb's rule for every bin, with the reference read once per block.
+    SpectrumToDb(buffer, DataCount, DbReference.load(std::memory_order_relaxed));
 }
 
 void CDrawWave::ResetPeakHold()
@@ -274,9 +257,7 @@ void CDrawWave::ResetPeakHold()
 
 void CDrawWave::UpdatePeakHold(float* hold, const float* spectrum)
 {
-    for (int i = 0; i < DataCount; ++i)
-        if (spectrum[i] > hold[i])
-            hold[i] = spectrum[i];
+    HoldPeaks(hold, spectrum, DataCount);
 }
 
 void CDrawWave::UpdateBinRange()

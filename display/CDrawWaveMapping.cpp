@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "display/CDrawWave.h"
+#include "display/SpectrumLoops.h"
 
 namespace {
 
@@ -301,10 +302,7 @@ void CDrawWave::GetChannelRange(const float* buffer, int c, double& max, double&
     int start, end;
     ScanRange(*this, c, start, end);
     float hi = buffer[start], lo = buffer[start];
-    for (int i = start + 1; i <= end; ++i) {
-        hi = std::max(hi, buffer[i]);
-        lo = std::min(lo, buffer[i]);
-    }
+    WidenExtremes(buffer, start + 1, end, hi, lo);
     max = hi;
     min = lo;
     if (YDSP2 == 0 && min < 0.0)
@@ -318,10 +316,7 @@ void CDrawWave::GetSpectrumRange(double& max, double& min) const
     auto scan = [&](const float* b, int c) {
         int start, end;
         ScanRange(*this, c, start, end);
-        for (int i = start; i <= end; ++i) {
-            hi = std::max(hi, b[i]);
-            lo = std::min(lo, b[i]);
-        }
+        WidenExtremes(b, start, end, hi, lo);
     };
     if (Channel1Shown) {
         scan(ChannelBuf1, 0);
@@ -348,10 +343,7 @@ void CDrawWave::GetWaveRange(double& max, double& min) const
     auto scan = [&](const float* b, int c) {
         int start, end;
         ScanRange(*this, c, start, end);
-        for (int i = start; i <= end; ++i) {
-            hi = std::max(hi, b[i]);
-            lo = std::min(lo, b[i]);
-        }
+        WidenExtremes(b, start, end, hi, lo);
     };
     if (Channel1Shown)
         scan(ChannelBuf1, 0);

@@ -5,6 +5,7 @@
 
 #include "display/CFFTCalc.h"
 #include "display/CWaveletFilterBank.h"
+#include "display/SpectrumLoops.h"
 #include "platform/profile/Profile.h"
 #include "shell/CPexamonApp.h"
 #include "sound/SampleConversion.h"
@@ -155,12 +156,7 @@ void CDrawWavelet::SpectrumChain(float* buffer, float* hold, float* average, int
             std::copy(buffer, buffer + n, average);
             AverageRestart[c] = 0;
         } else {
-            const float prior = static_cast<float>(m - 1);
-            const float length = static_cast<float>(m);
-            for (int i = 0; i < n; ++i) {
-                buffer[i] = (prior * average[i] + buffer[i]) / length;
-                average[i] = buffer[i];
-            }
+            AverageInto(buffer, average, n, m);
         }
     }
 }

@@ -437,22 +437,30 @@ TEST_F(GraphAnalysis, WaveletRanges)
 
 TEST_F(GraphAnalysis, SpectrumLevelsFollowTheDbRule)
 {
-    const float values[] = {0.0f, 1.0f, 0.001f, -10.0f, 50.0f, 1e-45f, 3e38f, 12345.678f, -0.5f, 7e-20f};
-    const int n = static_cast<int>(std::size(values));
+    // Specials among them, and runs of plain magnitudes long enough for every lane width.
+    std::vector<float> values = {0.0f, 1.0f, 0.001f, -10.0f, 50.0f, 1e-45f, 3e38f, 12345.678f, -0.5f, 7e-20f};
+    uint32_t seed = 7;
+    for (int i = 0; i < 1004; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        values.push_back(std::ldexp(1.0f + (seed >> 9) * 0x1p-23f, static_cast<int>(seed % 200) - 100));
+    }
+    const int n = static_cast<int>(values.size());
     for (double reference : {1.0, 0.5, 0.0, 1e-6, 1e4}) {
         DbReference = reference;
-        std::copy(values, values + n, g->ChannelBuf1);
+        std::copy(values.begin(), values.end(), g->ChannelBuf1);
         g->DataCount = n;
         g->YDSP2 = 1;
         g->ToDb(g->ChannelBuf1);
         for (int i = 0; i < n; ++i) {
+            // Single precision of the level of the value and of the reference's level.
             const double expected = LinearToDb(values[i], 16);
-            EXPECT_NEAR(g->ChannelBuf1[i], expected, 1e-6 * std::fabs(expected) + 1e-5)
+            const double referenceDb = reference > 0 ? 20 * std::log10(reference) : 0.0;
+            EXPECT_NEAR(g->ChannelBuf1[i], expected, 1e-6 * (std::fabs(expected) + std::fabs(referenceDb)) + 1e-5)
                 << values[i] << " against " << reference;
         }
     }
     DbReference = 1.0;
-    std::copy(values, values + n, g->ChannelBuf1);
+    std::copy(values.begin(), values.end(), g->ChannelBuf1);
     g->YDSP2 = 0;
     g->ToDb(g->ChannelBuf1);
     EXPECT_EQ(g->ChannelBuf1[3], -10.0f) << "linear levels stay as they are";
