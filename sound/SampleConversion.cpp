@@ -1,5 +1,9 @@
 #include "sound/SampleConversion.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool Supported(const WAVEFORMATEX& f)
@@ -57,12 +61,47 @@ inline float Sample(const uint8_t* p)
         return static_cast<float>(Read24BitSample(p)) / kScale24;
 }
 
+// 16-bit samples eight at a time: the same conversion and division as Sample, lane by lane.
+// Returns the frames done.
+template <bool Stereo>
+int ToFloat16Vector(const uint8_t* bytes, int frames, float* channel1, float* channel2)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(kScale16);
+    auto widen = [](__m128i v, bool high) {
+        return _mm_cvtepi32_ps(_mm_srai_epi32(high ? _mm_unpackhi_epi16(v, v) : _mm_unpacklo_epi16(v, v), 16));
+    };
+    constexpr int kStep = Stereo ? 4 : 8;
+    for (; i + kStep <= frames; i += kStep) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i * (Stereo ? 4 : 2)));
+        const __m128 a = widen(v, false), b = widen(v, true);
+        if constexpr (Stereo) {   // a: L0 R0 L1 R1, b: L2 R2 L3 R3
+            _mm_storeu_ps(channel1 + i, _mm_div_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), scale));
+            _mm_storeu_ps(channel2 + i, _mm_div_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), scale));
+        } else {
+            _mm_storeu_ps(channel1 + i, _mm_div_ps(a, scale));
+            _mm_storeu_ps(channel1 + i + 4, _mm_div_ps(b, scale));
+        }
+    }
+#else
+    (void)bytes;
+    (void)frames;
+    (void)channel1;
+    (void)channel2;
+#endif
+    return i;
+}
+
 template <int Bits, bool Stereo>
 void ToFloat(const uint8_t* bytes, int frames, float* channel1, float* channel2)
 {
     constexpr int kSampleBytes = Bits / 8;
     constexpr int kFrameBytes = kSampleBytes * (Stereo ? 2 : 1);
-    for (int i = 0; i < frames; ++i) {
+    int i = 0;
+    if constexpr (Bits == 16)
+        i = ToFloat16Vector<Stereo>(bytes, frames, channel1, channel2);
+    for (; i < frames; ++i) {
         channel1[i] = Sample<Bits>(bytes + i * kFrameBytes);
         if constexpr (Stereo)
             channel2[i] = Sample<Bits>(bytes + i * kFrameBytes + kSampleBytes);
@@ -77,6 +116,23 @@ void RemoveMean(float* x, int n)
     float mean = sum / static_cast<float>(n);
     for (int i = 0; i < n; ++i)
         x[i] -= mean;
+}
+
+// Both channels' means in one pass: each sum still adds its channel's values in sample order, but
+// the two chains of additions run side by side.
+void RemoveMeans(float* x, float* y, int n)
+{
+    float sx = 0.0f, sy = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        sx += x[i];
+        sy += y[i];
+    }
+    const float mx = sx / static_cast<float>(n);
+    const float my = sy / static_cast<float>(n);
+    for (int i = 0; i < n; ++i) {
+        x[i] -= mx;
+        y[i] -= my;
+    }
 }
 
 } // namespace
@@ -111,9 +167,10 @@ int PcmToFloat(WAVEFORMATEX format, const uint8_t* bytes, int byteCount, float* 
     default: ToFloat<24, true>(bytes, frames, channel1, channel2); break;
     }
     if (!keepMean && frames > 0) {
-        RemoveMean(channel1, frames);
         if (stereo)
-            RemoveMean(channel2, frames);
+            RemoveMeans(channel1, channel2, frames);
+        else
+            RemoveMean(channel1, frames);
     }
     return frames;
 }
