@@ -35,6 +35,36 @@ using namespace float8;
 using V = Float8;
 constexpr int Width = 8;
 #include "display/FFTKernels.inc"
+
+// The step of stride 4 with two groups to a vector, each half with its own twiddle.
+void Radix4StepStride4(const float* xr, const float* xi, float* yr, float* yi, int size, int, const float* table)
+{
+    const int quarter = size / 4;
+    const int groups = size / 16;
+    const float* c1 = table;
+    const float* s1 = table + quarter;
+    const float* c2 = table + 2 * quarter;
+    const float* s2 = table + 3 * quarter;
+    const float* c3 = table + 4 * quarter;
+    const float* s3 = table + 5 * quarter;
+    for (int p = 0; p < groups; p += 2) {
+        const int t = 4 * p;
+        const Twiddle4 w = {SplatHalves(c1[t], c1[t + 4]), SplatHalves(s1[t], s1[t + 4]),
+                            SplatHalves(c2[t], c2[t + 4]), SplatHalves(s2[t], s2[t + 4]),
+                            SplatHalves(c3[t], c3[t + 4]), SplatHalves(s3[t], s3[t + 4])};
+        const Points4 y = Radix4(LoadPoints(xr + 4 * p, xi + 4 * p, quarter), w);
+        float* r = yr + 16 * p;
+        float* i = yi + 16 * p;
+        StoreHalves(r, r + 16, y.r0);
+        StoreHalves(r + 4, r + 20, y.r1);
+        StoreHalves(r + 8, r + 24, y.r2);
+        StoreHalves(r + 12, r + 28, y.r3);
+        StoreHalves(i, i + 16, y.i0);
+        StoreHalves(i + 4, i + 20, y.i1);
+        StoreHalves(i + 8, i + 24, y.i2);
+        StoreHalves(i + 12, i + 28, y.i3);
+    }
+}
 }  // namespace fft_avx2
 PEXAMON_AVX2_END
 #endif
@@ -46,15 +76,19 @@ struct Kernels {
     int Width;
     void (*First)(const float*, const float*, float*, float*, int, const float*);
     void (*Step)(const float*, const float*, float*, float*, int, int, const float*);
+    // The step of stride 4, where the vectors may be wider than that.
+    void (*Stride4Step)(const float*, const float*, float*, float*, int, int, const float*);
     void (*Last)(const float*, const float*, float*, float*, int);
     void (*Pack)(const float*, const float*, int, float*, float*);
     void (*Bins)(const float*, const float*, const float*, const float*, int, double, float*);
 };
 
-const Kernels Sse2Kernels = {4, fft_sse2::FirstRadix4Step, fft_sse2::Radix4Step, fft_sse2::LastRadix2Step,
+const Kernels Sse2Kernels = {4, fft_sse2::FirstRadix4Step, fft_sse2::Radix4Step, fft_sse2::Radix4Step,
+                             fft_sse2::LastRadix2Step,
                              fft_sse2::PackBlock, fft_sse2::Bins};
 #if defined(PEXAMON_HAVE_AVX2)
-const Kernels Avx2Kernels = {8, fft_avx2::FirstRadix4Step, fft_avx2::Radix4Step, fft_avx2::LastRadix2Step,
+const Kernels Avx2Kernels = {8, fft_avx2::FirstRadix4Step, fft_avx2::Radix4Step, fft_avx2::Radix4StepStride4,
+                             fft_avx2::LastRadix2Step,
                              fft_avx2::PackBlock, fft_avx2::Bins};
 #endif
 
@@ -206,14 +240,13 @@ float* CFFTCalc::RunTransform(const float* re, const float* im)
         }
         return out;
     }
-    // The wide vectors need a quarter of at least their width in the first step; a step whose
-    // stride is narrower than they are runs on the baseline's.
+    // The wide vectors need a quarter of at least their width in the first step.
     const Kernels& k = size >= 64 ? ActiveKernels() : Sse2Kernels;
     k.First(re, im, out, out + size, size, StageTable.data());
     float* other = WorkA.data();
     int s = 4;
     for (; 4 * s <= size; s *= 4) {
-        (s < k.Width ? Sse2Kernels.Step : k.Step)(out, out + size, other, other + size, size, s, StageTable.data());
+        (s == 4 ? k.Stride4Step : k.Step)(out, out + size, other, other + size, size, s, StageTable.data());
         std::swap(out, other);
     }
     if (s < size) {

@@ -25,6 +25,13 @@ struct Float8 {
 inline Float8 Load(const float* p) { return {_mm256_loadu_ps(p)}; }
 inline void Store(float* p, Float8 a) { _mm256_storeu_ps(p, a.v); }
 inline Float8 Splat(float x) { return {_mm256_set1_ps(x)}; }
+// Four lanes of low, then four of high.
+inline Float8 SplatHalves(float low, float high) { return {_mm256_setr_m128(_mm_set1_ps(low), _mm_set1_ps(high))}; }
+inline void StoreHalves(float* low, float* high, Float8 a)
+{
+    _mm_storeu_ps(low, _mm256_castps256_ps128(a.v));
+    _mm_storeu_ps(high, _mm256_extractf128_ps(a.v, 1));
+}
 inline Float8 operator+(Float8 a, Float8 b) { return {_mm256_add_ps(a.v, b.v)}; }
 inline Float8 operator-(Float8 a, Float8 b) { return {_mm256_sub_ps(a.v, b.v)}; }
 inline Float8 operator*(Float8 a, Float8 b) { return {_mm256_mul_ps(a.v, b.v)}; }
