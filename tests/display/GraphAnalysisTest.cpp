@@ -477,3 +477,33 @@ TEST_F(GraphAnalysis, TheLargestWindowWithPaddingStaysInsideTheBuffers)
         EXPECT_EQ(g->BinCount, CDrawWave::kBufferFrames / 2) << "padding never goes beyond the buffers";
     }
 }
+
+TEST_F(GraphAnalysis, AutomaticSpectrumRangeOverASequenceOfBlocks)
+{
+    // 4096 frames at 44100 Hz: 2048 bins, so the range holds for 2000 / (1 x 92) = 21 blocks.
+    g->AutoFlag = 1;
+    g->YDSP2 = 0;
+    const auto loud = Pcm16(4096, {{50.0, 100}}, {{50.0, 100}});
+    const auto quiet = Pcm16(4096, {{5.0, 100}}, {{5.0, 100}});
+    Analyze(loud);
+    EXPECT_NEAR(g->ShownMax, 50.0, 0.01);
+    EXPECT_EQ(g->ShownMin, 0.0) << "a linear level axis starts at 0";
+    int narrowedAt = 0;
+    for (int block = 1; block <= 30 && !narrowedAt; ++block) {
+        Analyze(quiet);
+        if (g->ShownMax < 49.0)
+            narrowedAt = block;
+    }
+    EXPECT_EQ(narrowedAt, 22);
+    EXPECT_NEAR(g->ShownMax, 5.0, 0.01);
+    Analyze(loud);
+    EXPECT_NEAR(g->ShownMax, 50.0, 0.01) << "a louder block widens at once";
+
+    // The fixed dB range ends any tracking.
+    g->AutoFlag = 0;
+    g->YDSP2 = 1;
+    Analyze(loud);
+    EXPECT_EQ(g->ShownMax, g->FFT16Max);
+    EXPECT_EQ(g->ShownMin, g->FFT16Min);
+    EXPECT_EQ(g->RunCount, 0);
+}
