@@ -150,11 +150,10 @@ int CWaveWnd::StopRecord()
 
 void CWaveWnd::EndRecordingAfterWriteError(platform::WriteStatus status)
 {
-    // A buffer written in part is taken back, so the file ends on a whole buffer of samples.
+    // A buffer written in part is taken back, so that the file ends on whole frames. Should that
+    // fail, the final header still takes its sizes from the file's length.
     m_MainFile.Close();
-    if (::truncate(m_CurrentPath.c_str(), kWaveHeaderBytes + m_FileByteCounter) != 0) {
-        // The header's sizes come from the file's length, so the file stays consistent anyway.
-    }
+    [[maybe_unused]] int cut = ::truncate(m_CurrentPath.c_str(), kWaveHeaderBytes + m_FileByteCounter);
     m_WaveRunState = kFinished;
     if (status == platform::WriteStatus::Failed)
         Warn(Format("録音ファイル %s に書き込めませんでした。\n録音を終了します。書き込めた部分は残っています。",
