@@ -112,6 +112,46 @@ __attribute__((target("avx2"))) int SpectrumToDb8(float* v, int n, double lnRefe
     return i;
 }
 
+__attribute__((target("avx2"))) int HoldPeaks8(float* hold, const float* spectrum, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(hold + i, _mm256_max_ps(_mm256_loadu_ps(spectrum + i), _mm256_loadu_ps(hold + i)));
+    return i;
+}
+
+__attribute__((target("avx2"))) int AverageInto8(float* b, float* a, int n, float prior, float length)
+{
+    const __m256 p = _mm256_set1_ps(prior), l = _mm256_set1_ps(length);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 r = _mm256_div_ps(_mm256_add_ps(_mm256_mul_ps(p, _mm256_loadu_ps(a + i)), _mm256_loadu_ps(b + i)), l);
+        _mm256_storeu_ps(b + i, r);
+        _mm256_storeu_ps(a + i, r);
+    }
+    return i;
+}
+
+// The eight-lane part of WidenExtremes over v[from .. to]; returns where the rest begins.
+__attribute__((target("avx2"))) int WidenExtremes8(const float* v, int from, int to, float& hi, float& lo)
+{
+    __m256 h = _mm256_set1_ps(hi), l = _mm256_set1_ps(lo);
+    int i = from;
+    for (; i + 8 <= to + 1; i += 8) {
+        const __m256 x = _mm256_loadu_ps(v + i);
+        h = _mm256_max_ps(x, h);
+        l = _mm256_min_ps(x, l);
+    }
+    float hs[8], ls[8];
+    _mm256_storeu_ps(hs, h);
+    _mm256_storeu_ps(ls, l);
+    for (int j = 0; j < 8; ++j) {
+        hi = std::max(hi, hs[j]);
+        lo = std::min(lo, ls[j]);
+    }
+    return i;
+}
+
 bool HasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
@@ -153,6 +193,10 @@ void SpectrumToDb(float* v, int n, double reference)
 void HoldPeaks(float* hold, const float* spectrum, int n)
 {
     int i = 0;
+#if defined(PEXAMON_AVX2_LOOPS)
+    if (HasAvx2())
+        i = HoldPeaks8(hold, spectrum, n);
+#endif
 #if defined(__SSE2__)
     // maxps(a, b) is a > b ? a : b, the plain loop's choice lane by lane.
     for (; i + 4 <= n; i += 4)
@@ -168,6 +212,10 @@ void AverageInto(float* b, float* a, int n, int m)
     const float prior = static_cast<float>(m - 1);
     const float length = static_cast<float>(m);
     int i = 0;
+#if defined(PEXAMON_AVX2_LOOPS)
+    if (HasAvx2())
+        i = AverageInto8(b, a, n, prior, length);
+#endif
 #if defined(__SSE2__)
     const __m128 p = _mm_set1_ps(prior), l = _mm_set1_ps(length);
     for (; i + 4 <= n; i += 4) {
@@ -185,8 +233,12 @@ void AverageInto(float* b, float* a, int n, int m)
 void WidenExtremes(const float* v, int from, int to, float& hi, float& lo)
 {
     int i = from;
+#if defined(PEXAMON_AVX2_LOOPS)
+    if (to - from + 1 >= 16 && HasAvx2())
+        i = WidenExtremes8(v, from, to, hi, lo);
+#endif
 #if defined(__SSE2__)
-    if (to - from + 1 >= 8) {
+    if (to - i + 1 >= 8) {
         __m128 h = _mm_set1_ps(hi), l = _mm_set1_ps(lo);
         for (; i + 4 <= to + 1; i += 4) {
             const __m128 x = _mm_loadu_ps(v + i);
