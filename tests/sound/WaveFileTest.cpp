@@ -387,3 +387,34 @@ TEST(RecordFile, TakesTheRf64HeaderFromFourGigabytesOn)
         EXPECT_EQ(out.nSamplesPerSec, 192000u);
     }
 }
+
+TEST(WaveHeaders, WhatWeWriteReadsBackWithItsFormatOffsetAndLength)
+{
+    testsupport::TempDir dir;
+    struct Case {
+        const char* name;
+        std::function<bool(File&, const WAVEFORMATEX&, uint32_t)> write;
+        int64_t offset;
+    } cases[] = {
+        {"RIFF", [](File& f, const WAVEFORMATEX& w, uint32_t n) { return WriteRiffHeader(f, w, n); }, 82},
+        {"RF64", [](File& f, const WAVEFORMATEX& w, uint32_t n) { return WriteRf64Header(f, w, n); }, 82},
+        {"short", [](File& f, const WAVEFORMATEX& w, uint32_t n) { return WriteShortWaveHeader(f, w, n); }, 46},
+    };
+    CWaveWnd wave;
+    for (const Case& c : cases)
+        for (uint16_t bits : {8, 16, 24}) {
+            SCOPED_TRACE(testing::Message() << c.name << " " << bits);
+            const WAVEFORMATEX f = platform::MakePcmFormat(22050, bits, 2);
+            const Bytes samples = Pattern(f.nBlockAlign * 100u, bits);
+            File out;
+            ASSERT_TRUE(out.Open(dir.File("t.wav"), File::ModeWrite | File::ModeCreate | File::ModeTruncate));
+            ASSERT_TRUE(c.write(out, f, static_cast<uint32_t>(samples.size())));
+            ASSERT_EQ(out.Write(samples.data(), samples.size()), platform::WriteStatus::Ok);
+            out.Close();
+            WAVEFORMATEX back;
+            ASSERT_EQ(wave.ReadWaveFormat(dir.File("t.wav"), back), 1);
+            EXPECT_TRUE(SameFormat(back, f));
+            EXPECT_EQ(wave.m_DataOffset, c.offset);
+            EXPECT_EQ(wave.m_DataLength, static_cast<int64_t>(samples.size()));
+        }
+}
