@@ -2,7 +2,6 @@
 #include "sound/CWaveWnd.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -14,8 +13,8 @@
 
 namespace {
 
-// The chunk scans look at every byte offset, the way the files were always read: the first
-// identifier anywhere in the range counts.
+// The chunk scans test every byte offset instead of walking from chunk to chunk: the first
+// identifier anywhere in the range counts, also inside another chunk.
 constexpr int kFmtScanFirst = 8;
 constexpr int kFmtScanLast = 499;
 constexpr int kDataScanLast = 9999;
@@ -36,6 +35,7 @@ int64_t ClampLength(uint64_t v) { return static_cast<int64_t>(std::min<uint64_t>
 int64_t Scan(platform::File& file, const char* id, int first, int last)
 {
     uint8_t buf[kDataScanLast + 4];
+    last = std::min(last, kDataScanLast);
     if (file.Seek(0) != 0)
         return -1;
     size_t got = file.Read(buf, static_cast<size_t>(last) + 4);
@@ -107,23 +107,23 @@ int CWaveWnd::ReadFmtChunk(platform::File& file, WAVEFORMATEX& out)
 
     if (out.wBitsPerSample != 8 && out.wBitsPerSample != 16 && out.wBitsPerSample != 24) {
         Tell(FormatText("このファイルのデータビットは %d bit です。\nPexamon は 8 bit か 16 bit  か 24 bit のデータのみサポートしています。",
-                    out.wBitsPerSample));
+                        out.wBitsPerSample));
         return 0;
     }
     if (!IsSupportedRate(out.nSamplesPerSec)) {
         Tell(FormatText("このファイルのサンプリング周波数は %d Hzです。\nPexamon は 192KHz, 96KHz 48KHz 44.1KHz, 22.05KHz 11.025KHz のサンプリング周波数のデータのみサポートしています。",
-                    static_cast<int>(out.nSamplesPerSec)));
+                        static_cast<int>(out.nSamplesPerSec)));
         return 0;
     }
     // Every buffer of the engine and the displays is sized for one or two channels of whole frames.
     if (out.nChannels != 1 && out.nChannels != 2) {
         Tell(FormatText("このファイルのチャンネル数は %d です。\nPexamon は 1 チャンネルか 2 チャンネルのデータのみサポートしています。",
-                    out.nChannels));
+                        out.nChannels));
         return 0;
     }
     if (out.nBlockAlign != out.nChannels * out.wBitsPerSample / 8) {
         Tell(FormatText("このファイルのブロックサイズは %d バイトです。\nPexamon は チャンネル数 x ビット数 / 8 のブロックサイズのデータのみサポートしています。",
-                    out.nBlockAlign));
+                        out.nBlockAlign));
         return 0;
     }
     return 1;
@@ -200,7 +200,7 @@ int CWaveWnd::CreateRecordFile()
     }
     if (!made) {
         Tell(FormatText("テンポラリファイル %s は開けませんでした。\r\nPexamonメニュー[表示]-[設定] [録音]タブでテンポラリーファイルを設定してください。",
-                    m_CurrentPath.c_str()));
+                        m_CurrentPath.c_str()));
         return 0;
     }
     return 1;
