@@ -46,9 +46,9 @@ TEST(WaveOracle, FilesOfOtherWritersOpenWithTheirFormatOffsetAndLength)
                 const WAVEFORMATEX want = platform::MakePcmFormat(rate, bits, channels);
                 const Bytes samples = Pattern(static_cast<size_t>(kFrames) * want.nBlockAlign, rate + bits + channels);
                 WriteFile(raw, samples);
-                const std::string spec = " -r " + std::to_string(rate) + " -c " + std::to_string(channels);
+                const std::string layout = " -r " + std::to_string(rate) + " -c " + std::to_string(channels);
                 const std::string sox = dir.File("sox.wav");
-                ASSERT_EQ(Shell("sox -t raw" + spec + " -b " + std::to_string(bits) + " " + SoxEncoding(bits) + " " + raw + " " + sox, dir), 0);
+                ASSERT_EQ(Shell("sox -t raw" + layout + " -b " + std::to_string(bits) + " " + SoxEncoding(bits) + " " + raw + " " + sox, dir), 0);
                 const std::string ffIn = std::string(" -f ") + FfmpegRaw(bits) + " -ar " + std::to_string(rate) +
                                          " -ac " + std::to_string(channels) + " -i " + raw + " -c:a " + FfmpegCodec(bits);
                 struct Writer {
