@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/LogFont.h"
 #include "platform/wave/WaveFormat.h"
@@ -180,6 +181,13 @@ public:
     // The bins of channel c's shown range that lie inside the block and the buffers.
     bool ReadableBins(int c, int& from, int& to) const;
     COLORREF SelectorColor(CDC* dc, int selector) const;
+    // BinToAxis(i, 0) of every bin 0 .. BinCount, kept while the bin count, the rate and the axis
+    // kind stay: a curve or a bar walk over a million bins then costs no logarithm per bin.
+    const std::vector<double>& BinAxisTable();
+    std::vector<double> BinAxis;
+    int BinAxisCount = -1;
+    uint32_t BinAxisRate = 0;
+    int BinAxisKind = -1;
 
     // Render's painting half: under the drawing lock, the picture of the current mode into its
     // target (CDrawWavePaintTarget.cpp).

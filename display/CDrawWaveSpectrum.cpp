@@ -27,6 +27,21 @@ bool CDrawWave::ReadableBins(int c, int& from, int& to) const
     return from <= to;
 }
 
+const std::vector<double>& CDrawWave::BinAxisTable()
+{
+    const int kind = FFTMemFlag != 0 ? 1 : 0;
+    const int count = std::clamp(BinCount, 0, kBufferFrames);
+    if (BinAxisCount != count || BinAxisRate != DataFormat.nSamplesPerSec || BinAxisKind != kind) {
+        BinAxis.resize(static_cast<size_t>(count) + 1);
+        for (int i = 0; i <= count; ++i)
+            BinAxis[i] = BinToAxis(i, 0);
+        BinAxisCount = count;
+        BinAxisRate = DataFormat.nSamplesPerSec;
+        BinAxisKind = kind;
+    }
+    return BinAxis;
+}
+
 COLORREF CDrawWave::SelectorColor(CDC* dc, int selector) const
 {
     return selector == 0 ? DeviceColor(dc, SpecColor1, 0x0000FF) : DeviceColor(dc, SpecColor0, 0xFF0000);
@@ -115,7 +130,9 @@ void CDrawWave::DrawSpectrumLine(CDC* dc, const float* values, double start, dou
     std::vector<POINT> points;
     points.reserve(room);
     auto yOf = [&](double v) { return std::clamp(ToPixel(v * yScale + yOffset), top, bottom); };
-    auto xOf = [&](int i) { return ToPixel((axisFlag ? BinToAxis(i, 0) : double(i)) * xScale + xOffset); };
+    const std::vector<double>& notes = BinAxisTable();
+    auto axisOf = [&](int i) { return i < static_cast<int>(notes.size()) ? notes[i] : BinToAxis(i, 0); };
+    auto xOf = [&](int i) { return ToPixel((axisFlag ? axisOf(i) : double(i)) * xScale + xOffset); };
     // The columns of bins first..last, appended to list while it has room.
     auto columns = [&](std::vector<POINT>& list, int first, int last, int xStart) {
         int xc = xStart;
@@ -186,9 +203,11 @@ void CDrawWave::DrawOctaveBars(CDC* dc, const float* values, double xScale, doub
     CPen* oldPen = dc->SelectObject(&penA);
     auto xOf = [&](double u) { return ToPixel(u * xScale + xOffset); };
     auto yOf = [&](double v) { return std::clamp(ToPixel(v * yScale + yOffset), top, bottom); };
+    const std::vector<double>& notes = BinAxisTable();
+    auto axisOf = [&](int i) { return i < static_cast<int>(notes.size()) ? notes[i] : BinToAxis(i, 0); };
     auto bar = [&](int x0, int x1, double level) { dc->Rectangle(x0 + 1, yOf(level), x1 - 1, bottom); };
 
-    const double s = BinToAxis(from, 0);
+    const double s = axisOf(from);
     int xPrev = xOf(s);
     double upper = BandBoundaryNote(s, Spector, 1);
     double level = values[from];
@@ -207,7 +226,7 @@ void CDrawWave::DrawOctaveBars(CDC* dc, const float* values, double xScale, doub
                 dc->SelectObject(&penA);
             }
         }
-        double u = BinToAxis(i, 0);
+        double u = axisOf(i);
         if (!(u > upper)) {
             level = std::max(level, double(values[i]));
             continue;

@@ -34,6 +34,11 @@ RECT Normalized(int l, int t, int r, int b)
     return RECT{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
+// Below these sizes a fill on pixels is written row by row here; larger ones go to pixman through
+// cairo, which fills wide rows faster.
+constexpr int64_t kOwnFillArea = 16384;
+constexpr int kOwnFillWidth = 64;
+
 // Cairo holds coordinates in 24.8 fixed point; geometry is cut to a box well inside that range
 // (and far outside any page) before it reaches cairo.
 constexpr double kVectorLimit = 1e6;
@@ -314,8 +319,9 @@ void CDC::PixelLine(int x0, int y0, int x1, int y1)
         int a = sy > 0 ? y0 : y1 + 1, b = sy > 0 ? y1 : y0 + 1;
         a = std::max(a, top);
         b = std::min(b, bottom);
-        uint32_t* p = m_pixels + static_cast<size_t>(std::max(a, 0)) * m_stride + x0;
-        for (int y = a; y < b; ++y, p += m_stride)
+        const ptrdiff_t stride = m_stride;
+        uint32_t* p = m_pixels + static_cast<size_t>(std::max(a, 0)) * stride + x0;
+        for (int y = a; y < b; ++y, p += stride)
             *p = rgb;
         return;
     }
@@ -332,20 +338,63 @@ void CDC::PixelLine(int x0, int y0, int x1, int y1)
     iEnd = std::min<int64_t>(iEnd, du);
     if (iFirst >= iEnd)
         return;
+    // The minor coordinate only grows away from v0, so the steps that keep it inside form one range.
+    const int64_t vlo = xMajor ? top : left, vhi = xMajor ? bottom : right;
+    const int64_t kMin = sv > 0 ? vlo - v0 : v0 - (vhi - 1);
+    const int64_t kMax = sv > 0 ? vhi - v0 : v0 - vlo + 1;
+    auto firstStepReaching = [&](int64_t target) -> int64_t {   // first i with offset(i) >= target
+        if (target <= 0)
+            return 0;
+        if (dv == 0)
+            return du;
+        return (2 * du * target - du + 1 + 2 * dv - 1) / (2 * dv);
+    };
+    iFirst = std::max(iFirst, firstStepReaching(kMin));
+    iEnd = std::min(iEnd, firstStepReaching(kMax));
+    if (iFirst >= iEnd)
+        return;
     int64_t k = (2 * dv * iFirst + du - 1) / (2 * du);
     int64_t err = 2 * dv * (iFirst + 1) - du - 2 * du * k;
     int64_t u = u0 + su * iFirst, v = v0 + sv * k;
-    m_dotPhase += static_cast<unsigned>(iFirst);
-    for (int64_t i = iFirst; i < iEnd; ++i, u += su) {
-        if (xMajor)
-            PutPixel(static_cast<int>(u), static_cast<int>(v), rgb);
-        else
-            PutPixel(static_cast<int>(v), static_cast<int>(u), rgb);
-        if (err > 0) {
-            v += sv;
-            err -= 2 * du;
+    if (m_penStyle != PS_SOLID) {
+        m_dotPhase += static_cast<unsigned>(iFirst);
+        for (int64_t i = iFirst; i < iEnd; ++i, u += su) {
+            if (xMajor)
+                PutPixel(static_cast<int>(u), static_cast<int>(v), rgb);
+            else
+                PutPixel(static_cast<int>(v), static_cast<int>(u), rgb);
+            if (err > 0) {
+                v += sv;
+                err -= 2 * du;
+            }
+            err += 2 * dv;
         }
-        err += 2 * dv;
+        return;
+    }
+    // Every pixel of the range lies inside: walk a pointer.
+    const int64_t x = xMajor ? u : v, y = xMajor ? v : u;
+    uint32_t* p = m_pixels + y * m_stride + x;
+    const ptrdiff_t stepU = xMajor ? su : ptrdiff_t(su) * m_stride;
+    const ptrdiff_t stepV = xMajor ? ptrdiff_t(sv) * m_stride : sv;
+    const int64_t n = iEnd - iFirst;
+    if (m_rop == R2_NOT) {
+        for (int64_t i = 0; i < n; ++i, p += stepU) {
+            *p ^= 0x00FFFFFF;
+            if (err > 0) {
+                p += stepV;
+                err -= 2 * du;
+            }
+            err += 2 * dv;
+        }
+    } else {
+        for (int64_t i = 0; i < n; ++i, p += stepU) {
+            *p = rgb;
+            if (err > 0) {
+                p += stepV;
+                err -= 2 * du;
+            }
+            err += 2 * dv;
+        }
     }
 }
 
@@ -462,6 +511,24 @@ void CDC::FillBox(int left, int top, int right, int bottom, COLORREF color, bool
 {
     if (!m_cr || right <= left || bottom <= top)
         return;
+    if (PixelTarget() && int64_t(right - left) * (bottom - top) <= kOwnFillArea) {
+        // The graph fills hundreds of small bars per block; a row fill avoids cairo's per-call cost.
+        RECT r = Intersect(RECT{left, top, right, bottom}, m_hasClip ? m_clip : RECT{0, 0, m_width, m_height});
+        if (Empty(r))
+            return;
+        BeginPixels();
+        const uint32_t rgb = ToPixel(color);
+        for (int y = r.top; y < r.bottom; ++y) {
+            uint32_t* row = m_pixels + static_cast<size_t>(y) * m_stride + r.left;
+            if (invert)
+                for (int x = 0; x < r.right - r.left; ++x)
+                    row[x] ^= 0x00FFFFFF;
+            else
+                std::fill_n(row, r.right - r.left, rgb);
+        }
+        EndPixels();
+        return;
+    }
     cairo_save(m_cr);
     if (invert) {
         cairo_set_operator(m_cr, CAIRO_OPERATOR_DIFFERENCE);
@@ -494,11 +561,51 @@ int CDC::Rectangle(int left, int top, int right, int bottom)
         return 1;
     }
     int inset = PixelTarget() ? m_penWidth : 1;
-    if (!m_brushNull)
-        FillBox(r.left + inset, r.top + inset, r.right - inset, r.bottom - inset, m_brushColor, invert);
     if (r.right - r.left < 1 || r.bottom - r.top < 1)
         return 1;
     int x1 = r.right - 1, y1 = r.bottom - 1;
+    if (PixelTarget() && m_penWidth == 1 && m_penStyle == PS_SOLID && x1 > r.left && y1 > r.top &&
+        r.right - r.left <= kOwnFillWidth) {
+        // Outline and fill in one pass over the rows: the graph draws hundreds of narrow bars.
+        RECT c = Intersect(r, m_hasClip ? m_clip : RECT{0, 0, m_width, m_height});
+        if (Empty(c))
+            return 1;
+        BeginPixels();
+        const uint32_t pen = ToPixel(m_penColor), brush = ToPixel(m_brushColor);
+        for (int y = c.top; y < c.bottom; ++y) {
+            uint32_t* row = m_pixels + static_cast<size_t>(y) * m_stride;
+            const bool edgeRow = y == r.top || y == y1;
+            if (invert) {
+                if (edgeRow || !m_brushNull) {
+                    for (int x = c.left; x < c.right; ++x)
+                        row[x] ^= 0x00FFFFFF;
+                } else {
+                    if (r.left >= c.left)
+                        row[r.left] ^= 0x00FFFFFF;
+                    if (x1 < c.right)
+                        row[x1] ^= 0x00FFFFFF;
+                }
+                continue;
+            }
+            if (edgeRow) {
+                std::fill(row + c.left, row + c.right, pen);
+                continue;
+            }
+            if (r.left >= c.left)
+                row[r.left] = pen;
+            if (!m_brushNull) {
+                const int a = std::max(c.left, r.left + 1), b = std::min(c.right, x1);
+                for (int x = a; x < b; ++x)
+                    row[x] = brush;
+            }
+            if (x1 < c.right)
+                row[x1] = pen;
+        }
+        EndPixels();
+        return 1;
+    }
+    if (!m_brushNull)
+        FillBox(r.left + inset, r.top + inset, r.right - inset, r.bottom - inset, m_brushColor, invert);
     if (PixelTarget() && m_penWidth == 1) {
         BeginPixels();
         if (y1 == r.top) {

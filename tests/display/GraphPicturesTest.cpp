@@ -13,6 +13,7 @@
 
 #include "display/CDraw3DWave.h"
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/CPrinterDC.h"
 #include "platform/gdi/CWindowPicture.h"
 #include "platform/profile/Profile.h"
 #include "sound/Levels.h"
@@ -214,4 +215,46 @@ TEST_F(GraphPictures, StereoLissajousCircle)
            "stereo_lissajous");
     EXPECT_EQ(g->PaneRight[0] - g->PaneLeft[0], g->PaneBottom[0] - g->PaneTop[0]);
     EXPECT_GT(CountInPane(0, g->SpecColor0), 1000);
+}
+
+TEST_F(GraphPictures, PrintedSpectrumUsesThePrintColours)
+{
+    // A printer page of 1600 x 800 dots at 150 dpi, on an image so that its pixels can be read.
+    cairo_surface_t* page = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+    cairo_t* cr = cairo_create(page);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    {
+        CPrinterDC printer(cr, kWidth, kHeight, 150);
+        g->DisplayMode = 1;
+        g->FFTMemFlag = 1;
+        g->Spector = 0;
+        g->OverlayFlg = 0;
+        auto block = Pcm16(8192, [](int i) { return Sine(440, 50, i) + Sine(3000, 10, i); },
+                           [](int i) { return Sine(1000, 30, i); });
+        ASSERT_EQ(g->Analyze(block.data(), static_cast<int>(block.size())), 1);
+        g->DrawRequest.dc = &printer;
+        ASSERT_EQ(g->PaintBlock(), 1);
+        g->DrawRequest.dc = nullptr;
+        EXPECT_EQ(g->CharHeight > 16, true);   // the font was scaled from 96 to 150 dpi
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(page);
+    const std::string path = Folder() + "/printed_spectrum.png";
+    ASSERT_EQ(cairo_surface_write_to_png(page, path.c_str()), CAIRO_STATUS_SUCCESS);
+    auto px = [&](int x, int y) {
+        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(page) +
+                                           static_cast<size_t>(y) * cairo_image_surface_get_stride(page))[x] & 0xFFFFFF;
+    };
+    int blue = 0, green = 0;
+    for (int y = g->PaneTop[0] + 1; y < g->PaneBottom[0]; ++y)
+        for (int x = g->PaneLeft[0] + 1; x < g->PaneRight[0]; ++x) {
+            blue += px(x, y) == 0x0000FFu;    // x8r8g8b8 blue: the printed live curve
+            green += px(x, y) == 0x00FF00u;
+        }
+    EXPECT_GT(blue, 200);
+    EXPECT_EQ(green, 0);
+    EXPECT_EQ(px(g->PaneLeft[0] + 3, g->PaneTop[0] + 3), 0xFFFFFFu);   // white pane
+    EXPECT_EQ(px(5, 5), 0xFFFFFFu);                                     // no window background
+    cairo_surface_destroy(page);
 }

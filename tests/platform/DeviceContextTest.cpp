@@ -324,3 +324,48 @@ TEST(DeviceContext, PicturesHaveNoAttributeContextAndBecomeSvg)
     std::fclose(f);
     EXPECT_STREQ(head, "%PDF");
 }
+
+TEST(DeviceContext, LinesCutByThePictureOrTheClipKeepExactlyTheirPixels)
+{
+    // Every line drawn on a small picture (and within a clip rectangle) must leave the same pixels
+    // as the same line drawn whole on a picture large enough to hold it.
+    std::mt19937 rng(9);
+    std::uniform_int_distribution<int> coord(-250, 290);
+    const RECT clip{3, 2, 37, 27};
+    for (int k = 0; k < 400; ++k) {
+        int x0 = coord(rng), y0 = coord(rng), x1 = coord(rng), y1 = coord(rng);
+        if (k % 4 == 0)
+            x1 = x0;   // vertical and horizontal ones too
+        if (k % 4 == 1)
+            y1 = y0;
+        for (int rop : {R2_COPYPEN, R2_NOT}) {
+            Canvas whole(600, 600);
+            Canvas part(40, 30);
+            part.dc.SelectClipRect(&clip);
+            for (Canvas* c : {&whole, &part}) {
+                int o = c == &whole ? 300 : 0;
+                CPen pen(PS_SOLID, 1, kRed);
+                c->dc.SelectObject(&pen);
+                c->dc.SetROP2(rop);
+                c->dc.MoveTo(x0 + o, y0 + o);
+                c->dc.LineTo(x1 + o, y1 + o);
+                c->dc.SelectObject(CPen::Stock(BLACK_PEN));
+            }
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    bool inClip = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                    COLORREF want = inClip ? whole.dc.GetPixel(x + 300, y + 300) : kWhite;
+                    ASSERT_EQ(part.dc.GetPixel(x, y), want)
+                        << "line " << x0 << "," << y0 << " - " << x1 << "," << y1 << " at " << x << "," << y;
+                }
+        }
+    }
+    // Ends a billion pixels away cost no more than a line across the picture.
+    Canvas c(50, 50);
+    c.dc.MoveTo(-1000000000, 25);
+    c.dc.LineTo(1000000000, 26);
+    c.dc.MoveTo(25, -1000000000);
+    c.dc.LineTo(-1000000000, 1000000000);
+    EXPECT_TRUE(c.dc.GetPixel(10, 25) != kWhite || c.dc.GetPixel(10, 26) != kWhite);
+    EXPECT_EQ(c.dc.GetPixel(30, 24), kWhite);
+}
