@@ -9,8 +9,8 @@ enum FFTWindow { FFTWindowHanning = 0, FFTWindowHamming = 1, FFTWindowBlackman =
 // Centred zero padding, as the "Zero" setting stores it; any other value pads nothing.
 enum FFTZeroMode { FFTZeroNone = 0, FFTZeroTwice = 1, FFTZeroFourTimes = 2 };
 
-// Magnitude spectra of blocks of float samples: window, centred zero padding, radix-2 FFT in single
-// precision, magnitudes of the first half.
+// Magnitude spectra of blocks of float samples: window, centred zero padding, a power-of-two FFT in
+// single precision, magnitudes of the first half.
 //
 // Keep one object per stream of blocks: its tables and work arrays are built for a length on first
 // use and kept, so repeated spectra of one length allocate nothing and compute no sines.

@@ -372,8 +372,9 @@ void CWaveletFilterBank::FilterSamples(float* samples, int n, int waveletIndex, 
         return;
     float* block = samples;
     if (padded != n) {
-        // Mirroring keeps the border smooth, so a gain on a low band does not ring from a jump
-        // between the last sample and the first.
+        // The mirror image continues the block without a jump at its end, so a gain on a band
+        // adds no ringing there; what remains is the wrap from the last sample to the first that
+        // every periodic block has.
         if (PadBuffer.size() < static_cast<size_t>(padded))
             PadBuffer.resize(padded);
         block = PadBuffer.data();
@@ -382,7 +383,7 @@ void CWaveletFilterBank::FilterSamples(float* samples, int n, int waveletIndex, 
             block[i] = samples[2 * n - 1 - i];
     }
     Transform(block, padded, 1, waveletIndex, block);
-    for (int level = 0; level < gainCount; level++)
+    for (int level = 0; gains && level < gainCount; level++)
         ScaleLevel(padded, block, gains[level], level);
     Transform(block, padded, 0, waveletIndex, block);
     if (block != samples)

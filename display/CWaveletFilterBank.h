@@ -65,9 +65,10 @@ public:
     static int ScaleLevel(int n, float* coefficients, double gain, int level);
 
     // Filters samples[0 .. n - 1] in place: analysis, level i scaled by gains[i] for i below
-    // gainCount, synthesis. Works for any n: a block whose length is not a power of two is extended
-    // by its mirror image to the next power of two, so with all gains 1 every reconstructing wavelet
-    // gives the block back.
+    // gainCount, synthesis; for a power of two n exactly Transform, ScaleLevel and Transform back.
+    // A block of any other length (the tail of a file) is extended by its mirror image to the next
+    // power of two, so that with all gains 1 every reconstructing wavelet gives it back. Blocks
+    // that cannot be extended within MaxLength, and n < 2, are left alone.
     void FilterSamples(float* samples, int n, int waveletIndex, const double* gains, int gainCount);
 
 private:
