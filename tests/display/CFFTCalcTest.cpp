@@ -264,12 +264,16 @@ TEST(CFFTCalc, ComplexTransformMatchesTheDftInBothDirections)
             fft.Transform(re.data(), im.data(), log2n, forward);
             const double sign = forward ? -1.0 : 1.0;
             const double scale = forward ? 2.0 / n : 1.0;
+            std::vector<double> cosine(n), sine(n);
+            for (int i = 0; i < n; i++) {
+                cosine[i] = std::cos(2 * M_PI * i / n);
+                sine[i] = sign * std::sin(2 * M_PI * i / n);
+            }
             for (int k = 0; k < n; k++) {
                 double sr = 0, si = 0;
-                for (int i = 0; i < n; i++) {
-                    const double a = sign * 2 * M_PI * static_cast<double>((static_cast<long long>(i) * k) % n) / n;
-                    sr += re0[i] * std::cos(a) - im0[i] * std::sin(a);
-                    si += re0[i] * std::sin(a) + im0[i] * std::cos(a);
+                for (int i = 0, phase = 0; i < n; i++, phase = (phase + k) % n) {
+                    sr += re0[i] * cosine[phase] - im0[i] * sine[phase];
+                    si += re0[i] * sine[phase] + im0[i] * cosine[phase];
                 }
                 const double tolerance = 2e-5 * 100.0 * std::sqrt(static_cast<double>(n)) * scale + 1e-4;
                 ASSERT_NEAR(re[k], sr * scale, tolerance) << n << " " << forward << " " << k;
