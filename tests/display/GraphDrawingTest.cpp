@@ -695,3 +695,32 @@ TEST_F(GraphDrawing, RenderGoesThroughTheMemoryBitmapOrStraightToTheWindow)
     g->MemoryDC = nullptr;
     g->DisplayMode = 1;
 }
+
+TEST_F(GraphDrawing, MarkerLinesStandAtTheirFramesAndSkipThoseOutsideThePane)
+{
+    auto sine = [](int i) { return 50 * std::sin(2 * kPi * 441 * i / 44100.0); };
+    g->DisplayMode = 0;
+    g->ChannelMode = 1;
+    g->BlockPosition = 4 * 10000;   // the block starts at frame 10000
+    ASSERT_EQ(Analyze(Pcm16(4096, sine, sine)), 1);
+    g->MarkerTable.Count[0] = 3;
+    g->MarkerTable.Position[0][0] = 10000 + 2048;   // the middle of the block
+    g->MarkerTable.Position[0][1] = 5000;           // before it: no line
+    g->MarkerTable.Position[0][2] = 10000 + 4000;
+    g->MarkerTable.Count[1] = 1000;                 // a count beyond the table reads no further
+    Device d(800, 400);
+    g->Paint(&d.dc);
+    std::vector<DrawOp> lines;
+    for (const DrawOp& op : d.Ops(DrawOp::Line))
+        if (op.color == 0x0000FF && op.x1 == op.x2)
+            lines.push_back(op);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(lines[0].x1, (g->PaneLeft[0] + g->PaneRight[0]) / 2, 1);
+    EXPECT_EQ(lines[0].y1, g->PaneTop[0]);
+    EXPECT_EQ(lines[0].y2, g->PaneBottom[0]);
+    EXPECT_TRUE(d.HasText("0"));
+    EXPECT_FALSE(d.HasText("1"));
+    EXPECT_TRUE(d.HasText("2"));
+    g->MarkerTable = MarkerTableRecord{};
+    g->BlockPosition = 0;
+}
