@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/SharedGraphSuite.h"
+
 #include "display/CDraw3DWave.h"
 #include "platform/profile/Profile.h"
 #include "sound/Levels.h"
@@ -48,18 +50,8 @@ int64_t g_ms = 0;
 int64_t FakeSeconds() { return g_seconds; }
 int64_t FakeMs() { return g_ms; }
 
-class GraphAnalysis : public ::testing::Test {
+class GraphAnalysis : public testsupport::SharedGraphSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        platform::Profile::Instance().SetFile("");
-        graph = new CDraw3DWave;
-    }
-    static void TearDownTestSuite()
-    {
-        delete graph;
-        graph = nullptr;
-    }
     void SetUp() override
     {
         // A fresh start of an activity, as the sound commands make it.
@@ -99,11 +91,9 @@ protected:
     }
     int Analyze(const std::vector<uint8_t>& block) { return g->Analyze(block.data(), static_cast<int>(block.size())); }
 
-    static CDraw3DWave* graph;
     CDraw3DWave* g = nullptr;
 };
 
-CDraw3DWave* GraphAnalysis::graph = nullptr;
 
 } // namespace
 

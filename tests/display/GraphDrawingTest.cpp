@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Pcm16.h"
+
+#include "support/SharedGraphSuite.h"
+
 #include "display/CDraw3DWave.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CMetaFileDC.h"
@@ -62,33 +66,10 @@ struct Device {
     }
 };
 
-// 16-bit stereo PCM from two sample functions of the frame index (percent of full scale).
-template <typename F1, typename F2>
-std::vector<uint8_t> Pcm16(int frames, F1 ch1, F2 ch2)
-{
-    std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(frames) * 4);
-    for (int i = 0; i < frames; ++i)
-        for (double v : {ch1(i), ch2(i)}) {
-            long s = std::clamp<long>(std::lround(v * 327.68), -32768, 32767);
-            bytes.push_back(static_cast<uint8_t>(s & 0xFF));
-            bytes.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
-        }
-    return bytes;
-}
+using testsupport::Pcm16;
 
-class GraphDrawing : public ::testing::Test {
+class GraphDrawing : public testsupport::SharedGraphSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        platform::Profile::Instance().SetFile("");
-        graph = new CDraw3DWave;
-    }
-    static void TearDownTestSuite()
-    {
-        delete graph;
-        graph = nullptr;
-    }
     void SetUp() override
     {
         g = graph;
@@ -135,11 +116,9 @@ protected:
     }
     int Analyze(const std::vector<uint8_t>& b) { return g->Analyze(b.data(), static_cast<int>(b.size())); }
 
-    static CDraw3DWave* graph;
     CDraw3DWave* g = nullptr;
 };
 
-CDraw3DWave* GraphDrawing::graph = nullptr;
 
 RECT Pane(const CDrawWave* g, int p) { return RECT{g->PaneLeft[p], g->PaneTop[p], g->PaneRight[p], g->PaneBottom[p]}; }
 

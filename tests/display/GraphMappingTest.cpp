@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/SharedGraphSuite.h"
+
 #include "display/CDraw3DWave.h"
 #include "platform/profile/Profile.h"
 
@@ -15,19 +17,8 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// One graph object for the whole suite (it is large); each test sets what it reads.
-class GraphMapping : public ::testing::Test {
+class GraphMapping : public testsupport::SharedGraphSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        platform::Profile::Instance().SetFile("");
-        graph = new CDraw3DWave;
-    }
-    static void TearDownTestSuite()
-    {
-        delete graph;
-        graph = nullptr;
-    }
     void SetUp() override
     {
         g = graph;
@@ -38,11 +29,9 @@ protected:
         g->YDSP2 = 1;
         g->RangeRefresh = 0;
     }
-    static CDraw3DWave* graph;
     CDraw3DWave* g = nullptr;
 };
 
-CDraw3DWave* GraphMapping::graph = nullptr;
 
 } // namespace
 

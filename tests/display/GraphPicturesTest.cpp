@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Pcm16.h"
+
 #include "display/CDraw3DWave.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CPrinterDC.h"
@@ -24,19 +26,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 800;
 
-template <typename F1, typename F2>
-std::vector<uint8_t> Pcm16(int frames, F1 ch1, F2 ch2)
-{
-    std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(frames) * 4);
-    for (int i = 0; i < frames; ++i)
-        for (double v : {ch1(i), ch2(i)}) {
-            long s = std::clamp<long>(std::lround(v * 327.68), -32768, 32767);
-            bytes.push_back(static_cast<uint8_t>(s & 0xFF));
-            bytes.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
-        }
-    return bytes;
-}
+using testsupport::Pcm16;
 
 double Sine(double hz, double amplitude, int i, double phase = 0)
 {
