@@ -1,5 +1,6 @@
 #include "mixer/CKestralumeApp.h"
 
+#include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/xrc/xmlres.h>
 
@@ -57,10 +58,21 @@ bool CKestralumeApp::CreateInstanceWindow()
 
 void CKestralumeApp::OnCloseRequest()
 {
-    if (m_pDialog && m_pDialog->IsModal())
-        m_pDialog->EndModal(wxID_CANCEL);
-    else
+    if (!m_pDialog || !m_pDialog->IsModal()) {
         m_bCloseRequested = true;
+        return;
+    }
+    // A modal loop ends only from the innermost one outward: close the about box first; the
+    // level dialog ends itself once that box's loop has returned.
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = wxDynamicCast(window, wxDialog);
+        if (dialog && dialog != m_pDialog && dialog->IsModal()) {
+            m_bCloseRequested = true;
+            dialog->EndModal(wxID_CANCEL);
+            return;
+        }
+    }
+    m_pDialog->EndModal(wxID_CANCEL);
 }
 
 void CKestralumeApp::LoadResources()

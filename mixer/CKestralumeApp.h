@@ -29,5 +29,5 @@ public:
     std::unique_ptr<platform::InstanceChannel> m_instanceChannel;
     int m_nDefaultDevice = -1;
     CKestralumeDlg* m_pDialog = nullptr;   // the running dialog, which a close request ends
-    bool m_bCloseRequested = false;        // a close request that came before the dialog
+    bool m_bCloseRequested = false;        // a close request the dialog has still to follow
 };

@@ -180,6 +180,8 @@ void CKestralumeDlg::OnAbout(wxCommandEvent&)
 {
     CAboutDlg about(this, "IDD_ABOUTBOX", "64bit edition");
     about.ShowModal();
+    if (m_app.m_bCloseRequested && IsModal())
+        EndModal(wxID_CANCEL);   // a newer instance came while the box was open
 }
 
 void CKestralumeDlg::OnDestroy()

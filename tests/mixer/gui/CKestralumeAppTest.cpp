@@ -113,3 +113,4 @@ TEST(KestralumeProgram, RefusesToRunOnSystemsBeforeVersionSix)
               (std::vector<std::string>{"This program can't run on Windows XP. This program can run on OS after Windows VISTA."}));
     EXPECT_EQ(app.m_instanceChannel, nullptr);
 }
+
