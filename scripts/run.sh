@@ -28,6 +28,22 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$prog" "${args[@]}"
 fi
 
+# A headless machine has no sound server either: start a private one with a null output and a
+# null input, so the program finds devices as it would on a desktop.
+if ! pactl info >/dev/null 2>&1; then
+  snd=$(mktemp -d)
+  mkdir -p "$snd/runtime/pulse" "$snd/home"
+  XDG_RUNTIME_DIR=$snd/runtime HOME=$snd/home pulseaudio --daemonize=no -n --exit-idle-time=-1 \
+    --log-target=stderr --log-level=error \
+    --load="module-native-protocol-unix socket=$snd/runtime/pulse/native auth-anonymous=1" \
+    --load="module-null-sink sink_name=speakers sink_properties=device.description=Speakers" \
+    --load="module-null-source source_name=microphone description=Microphone" 2>/dev/null &
+  snd_pid=$!
+  trap 'kill $snd_pid 2>/dev/null || true; rm -rf "$snd"' EXIT
+  export PULSE_SERVER=unix:$snd/runtime/pulse/native
+  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
 shot=$PWD/build/screenshot.png
 bash scripts/with-display.sh bash -c '
   "$1" "${@:3}" &
