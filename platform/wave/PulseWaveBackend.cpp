@@ -105,11 +105,11 @@ public:
     WaveResult ConnectLocked(pa_context* ctx, const std::string& deviceName)
     {
         const WAVEFORMATEX& f = Format();
-        pa_sample_spec spec{SampleFormat(f), f.nSamplesPerSec, static_cast<uint8_t>(f.nChannels)};
+        pa_sample_spec sampleFormat{SampleFormat(f), f.nSamplesPerSec, static_cast<uint8_t>(f.nChannels)};
         pa_channel_map map;
         pa_channel_map_init_auto(&map, f.nChannels, PA_CHANNEL_MAP_DEFAULT);
         m_stream = pa_stream_new(ctx, GetDirection() == Direction::Input ? "Pexamon capture" : "Pexamon playback",
-                                 &spec, &map);
+                                 &sampleFormat, &map);
         if (!m_stream)
             return WAVE_ERR_BADFORMAT;
         pa_stream_set_state_callback(m_stream, &PulseWaveDevice::StateCallback, this);
