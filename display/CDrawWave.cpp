@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "display/CWaveletFilterBank.h"
-#include "display/SpectrumLoops.h"
+#include "display/BinLoops.h"
 #include "platform/profile/Profile.h"
 #include "shell/CPexamonApp.h"
 #include "sound/Levels.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "display/CDrawWave.h"
-#include "display/SpectrumLoops.h"
+#include "display/BinLoops.h"
 
 namespace {
 

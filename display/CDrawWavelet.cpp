@@ -5,7 +5,7 @@
 
 #include "display/CFFTCalc.h"
 #include "display/CWaveletFilterBank.h"
-#include "display/SpectrumLoops.h"
+#include "display/BinLoops.h"
 #include "platform/profile/Profile.h"
 #include "shell/CPexamonApp.h"
 #include "sound/SampleConversion.h"

@@ -1,4 +1,4 @@
-#include "display/SpectrumLoops.h"
+#include "display/BinLoops.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/SpectrumLoops.h"
+#include "display/BinLoops.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::vector<float> Values(int n, uint32_t seed)
 
 } // namespace
 
-TEST(SpectrumLoops, EveryLengthFollowsThePlainRule)
+TEST(BinLoops, EveryLengthFollowsThePlainRule)
 {
     for (int n : {0, 1, 3, 4, 7, 8, 9, 13, 16, 29, 100}) {
         const auto spectrum = Values(n, 1 + n);
