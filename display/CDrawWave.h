@@ -165,7 +165,7 @@ public:
                        int top, int bottom, int colorIndex, int channel);
     void DrawLissajous(CDC* dc, double xScale, double xOffset, double yScale, double yOffset);
 
-    // The spectrum display (CDrawWaveSpectrum.cpp). Selector 0 hold curve, 1 live curve, 2 the
+    // The spectrum display (CDrawWaveFFTGraph.cpp). Selector 0 hold curve, 1 live curve, 2 the
     // filled line of the 3-D display.
     void DrawSpectrumGraph(CDC* dc);
     void DrawSpectrumLine(CDC* dc, const float* values, double start, double xScale, double xOffset, double yScale,
