@@ -9,6 +9,7 @@
 
 #include "display/CWaveletFilterBank.h"
 #include "display/BinLoops.h"
+#include "display/GraphProfile.h"
 #include "platform/profile/Profile.h"
 #include "shell/CPexamonApp.h"
 #include "sound/Levels.h"
@@ -22,15 +23,8 @@ const char kParam3[] = "Param3";
 const char kParameter[] = "Parameter";
 const char kMemFont[] = "MemFont";
 
-int GetInt(const char* section, const char* key, int def)
-{
-    return platform::Profile::Instance().GetInt(section, key, def);
-}
-
-void WriteInt(const char* section, const char* key, int value)
-{
-    platform::Profile::Instance().WriteInt(section, key, value);
-}
+using graph_profile::GetInt;
+using graph_profile::WriteInt;
 
 // Stored values that select a table or size an array are kept inside what those can hold,
 // whatever the profile says.

@@ -6,6 +6,7 @@
 #include "display/CFFTCalc.h"
 #include "display/CWaveletFilterBank.h"
 #include "display/BinLoops.h"
+#include "display/GraphProfile.h"
 #include "platform/profile/Profile.h"
 #include "shell/CPexamonApp.h"
 #include "sound/SampleConversion.h"
@@ -15,15 +16,8 @@ namespace {
 const char kDrawWavelet[] = "DrawWavelet";
 const char kFFTPara[] = "FFTPara";
 
-int GetInt(const char* section, const char* key, int def)
-{
-    return platform::Profile::Instance().GetInt(section, key, def);
-}
-
-void WriteInt(const char* section, const char* key, int value)
-{
-    platform::Profile::Instance().WriteInt(section, key, value);
-}
+using graph_profile::GetInt;
+using graph_profile::WriteInt;
 
 } // namespace
 
