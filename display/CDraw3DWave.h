@@ -14,7 +14,6 @@ public:
     ~CDraw3DWave();
 
     int GetLineCount();
-    void StopDrawThread();
 
     // The paint dispatch and what the history displays share (CDraw3DWavePaint.cpp).
     void Paint(CDC* dc);
@@ -30,7 +29,14 @@ public:
     void DrawTimeFreqChart(CDC* dc);
     void DrawMarkers3D(CDC* dc, int c, int top, int bottom);
 
-    // The display-refresh thread.
+    // The display-refresh thread (CDraw3DWaveThread.cpp): every 10 ms one tick of DrawTick, the
+    // application's UpdateDisplay unless a test puts another there. Started and stopped on the
+    // user-interface thread, which holds no drawing lock meanwhile.
+    int StartDrawThread();
+    void StopDrawThread();
+    static int DrawThreadProc(CDraw3DWave* graph);
+    int DrawThreadLoop();
+    int (*DrawTick)() = nullptr;
     std::atomic<int> DrawThreadStop{0};
     std::unique_ptr<std::thread> DrawThread;
 

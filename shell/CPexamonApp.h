@@ -1,6 +1,7 @@
 #pragma once
 // The application object. The profile routines are static: they need no running application, so
 // the libraries and headless tests use them as they are.
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -11,6 +12,8 @@
 namespace platform {
 class CDC;
 }
+class CPexamonDoc;
+class CPexamonView;
 
 class CPexamonApp : public wxApp {
 public:
@@ -29,4 +32,16 @@ public:
     // makes to the graph object while the refresh thread may draw; re-entrant, like the section it
     // stands for.
     static std::recursive_mutex m_csDraw;
+
+    // The one document and its view, null until they exist (the document and the view set them).
+    static CPexamonDoc* m_pDoc;
+    static CPexamonView* m_pView;
+
+    // One tick of the display-refresh thread (CPexamonAppUpdateDisplay.cpp): the newest analysis
+    // window of the capture ring or of the play file, handed to the view once. Returns 1.
+    static int UpdateDisplay();
+    // Bytes from..to-1 of buffer become silence in the engine's current format.
+    static void FillSilence(uint8_t* buffer, int64_t from, int64_t to);
+    // The key of the block last handed to the view; only the refresh thread uses it.
+    static int64_t m_nShownBlock;
 };
