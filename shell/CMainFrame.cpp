@@ -18,7 +18,6 @@
 #include "shell/CPexamonApp.h"
 #include "shell/CSliderBar.h"
 
-using namespace CommandIds;
 
 namespace {
 
@@ -70,7 +69,7 @@ bool CMainFrame::OnCreate()
     wxAcceleratorEntry keys[] = {
         {wxACCEL_CTRL, 'N', ID_FILE_NEW},
         {wxACCEL_CTRL, 'O', ID_FILE_OPEN},
-        {wxACCEL_CTRL, 'P', ID_FILE_PRINT},
+        {wxACCEL_CTRL, 'P', ID_PRINT},
         {wxACCEL_NORMAL, WXK_F1, ID_HELP},
         {wxACCEL_SHIFT, WXK_F1, ID_CONTEXT_HELP},
     };

@@ -17,7 +17,6 @@
 
 extern void InitPexamonResources();
 
-using namespace CommandIds;
 
 wxBEGIN_EVENT_TABLE(CPexamonApp, wxApp)
     EVT_MENU(ID_FILE_NEW, CPexamonApp::OnFileNew)

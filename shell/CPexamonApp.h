@@ -99,10 +99,19 @@ public:
 
     std::string m_strDefaultFile;
     std::string m_strDataDir;
-    int64_t m_nShownBlock = 0;
-    CPexamonView* m_pView = nullptr;
     platform::RECT m_rcMargin;
-    CPexamonDoc* m_pDoc = nullptr;
+
+    // The one document and its view, null until they exist (the document and the view set them).
+    static CPexamonDoc* m_pDoc;
+    static CPexamonView* m_pView;
+
+    // One tick of the display-refresh thread (CPexamonAppUpdateDisplay.cpp): the newest analysis
+    // window of the capture ring or of the play file, handed to the view once. Returns 1.
+    static int UpdateDisplay();
+    // Bytes from..to-1 of buffer become silence in the engine's current format.
+    static void FillSilence(uint8_t* buffer, int64_t from, int64_t to);
+    // The key of the block last handed to the view; only the refresh thread uses it.
+    static int64_t m_nShownBlock;
 
 private:
     wxDocManager* m_pDocManager = nullptr;

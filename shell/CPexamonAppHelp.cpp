@@ -19,7 +19,6 @@ struct TopicEntry {
     unsigned topic;
 };
 
-using namespace CommandIds;
 
 constexpr TopicEntry kTopics[] = {
     {kCommandContext + ID_FFT_DISPLAY, 100},
@@ -38,11 +37,11 @@ constexpr TopicEntry kTopics[] = {
     {kCommandContext + ID_CHART_DISPLAY, 104},
     {kCommandContext + ID_FONT, 118},
     {kCommandContext + ID_MONITOR, 86},
-    {kCommandContext + ID_PEAK_RESET, 114},
+    {kCommandContext + ID_HOLD_RESET, 114},
     {kCommandContext + ID_LOOP_PLAY, 68},
     {kCommandContext + ID_COPY_BITMAP, 48},
     {kCommandContext + ID_COPY_PICTURE, 50},
-    {kCommandContext + ID_COPY_RANGE_FILE, 52},
+    {kCommandContext + ID_COPY_RANGE, 52},
     {kCommandContext + ID_RECORD_LEVEL, 88},
     {kCommandContext + ID_PLAY_LEVEL, 74},
     {kCommandContext + ID_CHANNEL1, 110},
@@ -54,9 +53,9 @@ constexpr TopicEntry kTopics[] = {
     {kCommandContext + ID_SELECT_SOUND_CARD, 76},
     {kCommandContext + ID_FILE_SAVE_AS, 34},
     {kCommandContext + ID_FILE_OPEN, 32},
-    {kCommandContext + ID_FILE_PAGE_SETUP, 40},
-    {kCommandContext + ID_FILE_PRINT, 36},
-    {kCommandContext + ID_FILE_PRINT_PREVIEW, 38},
+    {kCommandContext + ID_PAGE_SETUP, 40},
+    {kCommandContext + ID_PRINT, 36},
+    {kCommandContext + ID_PRINT_PREVIEW, 38},
     {kCommandContext + ID_APP_ABOUT, 146},
     {kCommandContext + ID_APP_EXIT, 44},
     {kCommandContext + ID_VIEW_TOOLBAR, 94},

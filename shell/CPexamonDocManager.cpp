@@ -17,7 +17,7 @@ void CPexamonDocManager::AddPexamonTemplate()
 
 wxFileHistory* CPexamonDocManager::OnCreateFileHistory()
 {
-    return new wxFileHistory(CPexamonApp::kRecentFiles, CommandIds::ID_FILE_MRU_FILE1);
+    return new wxFileHistory(CPexamonApp::kRecentFiles, ID_FILE_MRU_FILE1);
 }
 
 wxDocument* CPexamonDocManager::TheDocument()

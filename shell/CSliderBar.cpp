@@ -62,14 +62,14 @@ int CSliderBar::ScrollCodeOf(wxEventType type)
 
 bool CSliderBar::Create(wxWindow* parent)
 {
-    if (!wxToolBar::Create(parent, CommandIds::IDW_SLIDER_BAR, wxDefaultPosition, wxSize(-1, kBarHeight),
+    if (!wxToolBar::Create(parent, IDW_SLIDER_BAR, wxDefaultPosition, wxSize(-1, kBarHeight),
                            wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER))
         return false;
     SetToolBitmapSize(wxSize(16, 16));
-    AddTool(CommandIds::ID_PLAY, "再生", ButtonBitmap("media-playback-start", "IDB_PLAY_SMALL"), "再生");
-    AddTool(CommandIds::ID_STOP, "停止", ButtonBitmap("media-playback-stop", "IDB_STOP_SMALL"), "停止");
+    AddTool(ID_PLAY, "再生", ButtonBitmap("media-playback-start", "IDB_PLAY_SMALL"), "再生");
+    AddTool(ID_STOP, "停止", ButtonBitmap("media-playback-stop", "IDB_STOP_SMALL"), "停止");
     AddSeparator();
-    if (!m_wndSlider.Create(this, CommandIds::IDC_POSITION_SLIDER, wxDefaultPosition, wxSize(kSliderWidth, -1)))
+    if (!m_wndSlider.Create(this, IDC_POSITION_SLIDER, wxDefaultPosition, wxSize(kSliderWidth, -1)))
         return false;
     AddControl(&m_wndSlider);
     if (!Realize())
