@@ -38,9 +38,9 @@ public:
     static constexpr int kBlankBlockBytes = 9600000;
     int DetectBlanks(const WaveSource& source, int levelDb, int timeMs, JobProgress* progress);
 
-    // The display-refresh thread (CDraw3DWaveThread.cpp): every 10 ms one tick of DrawTick, the
-    // application's UpdateDisplay unless a test puts another there. Started and stopped on the
-    // user-interface thread, which holds no drawing lock meanwhile.
+    // The display-refresh thread (CDraw3DWaveThread.cpp): every 10 ms one tick of DrawTick (the
+    // view puts the application's UpdateDisplay there). Started and stopped on the user-interface
+    // thread, which holds no drawing lock meanwhile.
     int StartDrawThread();
     void StopDrawThread();
     static int DrawThreadProc(CDraw3DWave* graph);

@@ -1,6 +1,5 @@
 // The display-refresh thread: while sound runs it hands the newest analysis window to the view.
 #include "display/CDraw3DWave.h"
-#include "shell/CPexamonApp.h"
 #include "sound/Timing.h"
 
 namespace {
@@ -33,10 +32,11 @@ int CDraw3DWave::DrawThreadProc(CDraw3DWave* graph)
 
 int CDraw3DWave::DrawThreadLoop()
 {
-    int (*tick)() = DrawTick ? DrawTick : &CPexamonApp::UpdateDisplay;
+    int (*tick)() = DrawTick;
     while (DrawThreadStop == 0) {
         SleepMs(kTickMs);
-        tick();
+        if (tick)
+            tick();
     }
     return 1;
 }

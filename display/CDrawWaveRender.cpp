@@ -26,7 +26,8 @@ int CDrawWave::Render()
     const DrawRequestRecord& r = DrawRequest;
     if (!r.owner || !r.view)
         return 0;
-    Document = r.view->GetDocument();
+    // The view's document; the framework's view keeps it, so the graph needs nothing of the view's own.
+    Document = static_cast<CPexamonDoc*>(static_cast<wxView*>(r.view)->GetDocument());
     // A picture for the screen needs the view's window: a view being closed draws nothing.
     if (!r.dc && !WindowDC)
         return 0;

@@ -35,6 +35,7 @@ CPexamonView::CPexamonView()
     auto& profile = platform::Profile::Instance();
     DisplayMode = profile.GetInt(kSection, "FFTFlg", 1);
     CPexamonApp::m_pView = this;
+    m_graph.DrawTick = &CPexamonApp::UpdateDisplay;
     m_nDrawTarget = 0;
     ResetRanges(DisplayMode == 1 || DisplayMode == 3 || DisplayMode == 4 ? 1 : 0);
     CopyFileName = profile.GetString(kSection, "CopyFileName", platform::DocumentsFolder() + "/copy.wav");

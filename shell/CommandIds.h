@@ -1,6 +1,7 @@
 #pragma once
 // The command identifiers of the main program's menu and tool bar. They keep the numbers the
-// program has always had, because help contexts are derived from them (0x10000 + id).
+// program has always had, because help contexts are derived from them (0x10000 + id). The menu
+// and tool-bar layouts name each item by its number (a numeric XRC name is taken as the id).
 enum PexamonCommand {
     ID_FFT_DISPLAY = 32771,
     ID_WAVE_DISPLAY = 32772,
@@ -34,4 +35,33 @@ enum PexamonCommand {
     ID_PRINT = 57607,
     ID_PRINT_DIRECT = 57608,
     ID_PRINT_PREVIEW = 57609,
+};
+
+// The application's and the main frame's own commands.
+enum PexamonAppCommand {
+    ID_RECORD_LEVEL = 32810,
+    ID_PLAY_LEVEL = 32811,
+    ID_SELECT_SOUND_CARD = 32819,
+    ID_FILE_SAVE_AS = 32820,
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_MRU_FILE1 = 57616,
+    ID_FILE_MRU_FILE10 = 57625,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_HELP_INDEX = 57666,
+    ID_HELP_FINDER = 57667,
+    ID_CONTEXT_HELP = 57669,
+    ID_HELP = 57670,
+    ID_DEFAULT_HELP = 57671,
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+};
+
+// The bars and the slider.
+enum PexamonBar {
+    AFX_IDW_TOOLBAR = 0xE800,
+    AFX_IDW_STATUS_BAR = 0xE801,
+    IDW_SLIDER_BAR = 103,
+    IDC_POSITION_SLIDER = 102,
 };

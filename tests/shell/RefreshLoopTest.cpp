@@ -289,7 +289,7 @@ TEST_F(RefreshLoop, RepeatedStartsLeaveOneThreadAndStopEndsIt)
     const int after = ticks::count;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(ticks::count, after) << "no tick after the stop";
-    g.DrawTick = nullptr;
+    g.DrawTick = &CPexamonApp::UpdateDisplay;
 }
 
 TEST_F(RefreshLoop, AStopDuringATickReturnsOnceTheTickHasFinished)
@@ -311,5 +311,5 @@ TEST_F(RefreshLoop, AStopDuringATickReturnsOnceTheTickHasFinished)
     stopper.join();
     EXPECT_TRUE(ticks::finished);
     EXPECT_EQ(g.DrawThread, nullptr);
-    g.DrawTick = nullptr;
+    g.DrawTick = &CPexamonApp::UpdateDisplay;
 }
