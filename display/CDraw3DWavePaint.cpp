@@ -3,7 +3,7 @@
 #include "display/CDraw3DWave.h"
 #include "platform/gdi/CDC.h"
 #include "appbase/CPexamonAppBase.h"
-#include "sound/CPexamonDoc.h"
+#include "sound/DocumentSound.h"
 #include "sound/Timing.h"
 
 namespace {

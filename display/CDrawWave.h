@@ -18,7 +18,7 @@ class CDC;
 }
 using platform::CDC;
 class CDraw3DWave;
-class CPexamonDoc;
+struct DocumentSound;
 class CPexamonView;
 class CWaveletFilterBank;
 
@@ -249,7 +249,7 @@ public:
     int Channel2Shown = 1;
     GraphRectangle GraphRect;
     DrawRequestRecord DrawRequest;
-    CPexamonDoc* Document = nullptr;
+    DocumentSound* Document = nullptr;   // the view's document
     CDC* WindowDC = nullptr;   // the view's, only used here
     CDC* MemoryDC = nullptr;   // compatible with WindowDC; its context is made and deleted by the view
     int CharWidth = 20;

@@ -1,7 +1,7 @@
 // The draw entry of every block: record the request, analyse the block, paint it.
 #include "display/CDraw3DWave.h"
 #include "display/CPexamonView.h"
-#include "sound/CPexamonDoc.h"
+#include "sound/DocumentSound.h"
 
 int CDrawWave::Draw(CDC* dc, CPexamonView* view, const GraphRectangle& client, const WAVEFORMATEX& format,
                     const uint8_t* data, int length, int fromFile)
@@ -26,8 +26,9 @@ int CDrawWave::Render()
     const DrawRequestRecord& r = DrawRequest;
     if (!r.owner || !r.view)
         return 0;
-    // The view's document; the framework's view keeps it, so the graph needs nothing of the view's own.
-    Document = static_cast<CPexamonDoc*>(static_cast<wxView*>(r.view)->GetDocument());
+    // The view's document, as the framework's view keeps it: the graph needs nothing of the view's
+    // or the document's own classes.
+    Document = dynamic_cast<DocumentSound*>(static_cast<wxView*>(r.view)->GetDocument());
     // A picture for the screen needs the view's window: a view being closed draws nothing.
     if (!r.dc && !WindowDC)
         return 0;

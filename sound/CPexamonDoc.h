@@ -1,6 +1,6 @@
 #pragma once
-// The single document of the main program: it owns the sound engine, holds the current file and
-// the recording parameters, and carries the sound commands (CPexamonDocSound.cpp) and the opening,
+// The single document of the main program: it owns the sound engine and holds the current file
+// (DocumentSound) and the recording parameters, and carries the sound commands (CPexamonDocSound.cpp) and the opening,
 // saving and settings exchange (CPexamonDocFiles.cpp).
 #include <string>
 
@@ -8,6 +8,7 @@
 
 #include "platform/wave/WaveFormat.h"
 #include "sound/CWaveWnd.h"
+#include "sound/DocumentSound.h"
 #include "sound/FrameHost.h"
 
 class CPexamonView;
@@ -22,7 +23,7 @@ struct RecordingParams {
     std::string TempFileName;
 };
 
-class CPexamonDoc : public wxDocument {
+class CPexamonDoc : public wxDocument, public DocumentSound {
     wxDECLARE_DYNAMIC_CLASS(CPexamonDoc);
 
 public:
@@ -77,11 +78,6 @@ public:
     int m_nOldChannel = 0;
 
     RecordingParams m_Rec;
-    CWaveWnd m_Wave;
-    WAVEFORMATEX m_OpenedFormat;    // of the current file, or of the input being captured
-    int m_bLoaded = 0;              // a file is open or a recording exists
-    int m_bFirstDraw = 0;           // the view has sized the engine's buffers for the file display
-    std::string m_CurrentPath;      // the file shown and played; the recording file while or after recording
 
 private:
     // The engine's host: the frame's, except that its stop is this document's and its redraw
