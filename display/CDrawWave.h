@@ -141,6 +141,8 @@ public:
     // that the silence auto-stop raises.
     int64_t PlayPosition() const;
     void RaiseStopRequest();
+    // A document with a sound loaded is there to give the markers and time labels a meaning.
+    bool SoundLoaded() const;
     // nBlockAlign, with 0 replaced by 4 (and stored back).
     int BlockAlign();
 
