@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "display/CDrawWavelet.h"
+#include "display/GraphViewHost.h"
+#include "platform/gdi/GdiTypes.h"
 #include "sound/WaveSource.h"
 
 class JobProgress;
@@ -101,6 +103,29 @@ public:
     // (the markers found so far are kept).
     static constexpr int kBlankBlockBytes = 9600000;
     int DetectBlanks(const WaveSource& source, int levelDb, int timeMs, JobProgress* progress);
+
+    // The marker table's order and the markers the mouse adds (CDraw3DWaveMarkers.cpp).
+    void SortMarkers();
+    void SwapMarkers(int channel, int i, int j);
+    int AddMarkerAt(POINT point);
+    // The channel whose pane holds a point and the point's coordinate along the time axis.
+    int TimeAxisHit(POINT point, int& channel, int& coordinate);
+
+    // The mouse: markers added, dragged and deleted, the spectrum cursor and the rotation of the
+    // 3-D picture (CDraw3DWaveMouse.cpp). The view calls these with its window device context.
+    void LButtonDown(CDC* dc, unsigned flags, POINT point, GraphViewHost* view);
+    void LButtonUp(CDC* dc, unsigned flags, POINT point, GraphViewHost* view);
+    void MouseMove(CDC* dc, unsigned flags, POINT point, GraphViewHost* view);
+    void RButtonDown(CDC* dc, unsigned flags, POINT point, GraphViewHost* view);
+    void RButtonUp(CDC* dc, unsigned flags, POINT point, GraphViewHost* view);
+    // The view lost the mouse capture while the picture was being rotated.
+    void CaptureLost(GraphViewHost* view);
+    void HoverMarker2D(CDC* dc, POINT point, GraphViewHost* view);
+    void HoverMarkerChart(CDC* dc, POINT point, GraphViewHost* view);
+    void HoverMarker3D(CDC* dc, POINT point, GraphViewHost* view);
+    void TrackSpectrumCursor(CDC* dc, POINT point);
+    void Rotate3D(CDC* dc, POINT point, int flag);
+    void DrawRotationFrame(CDC* dc);
 
     // The display-refresh thread.
     std::atomic<int> DrawThreadStop{0};
