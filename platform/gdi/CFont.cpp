@@ -10,6 +10,7 @@ namespace platform {
 namespace {
 
 constexpr int kDefaultPixelHeight = 16;   // a height of 0 asks for the device's default size
+constexpr int kMaxPixelHeight = 20000;    // a printer page's height; pango's sizes hold far more
 
 const char* GenericFamily(uint8_t pitchAndFamily)
 {
@@ -48,7 +49,7 @@ int CFont::CreateFontIndirect(const LOGFONTW* lf)
     m_language = pango_language_from_string(lf->lfCharSet == SHIFTJIS_CHARSET ? "ja" : "en");
 
     // A negative height is the character height (the em), a positive one the cell height.
-    int h = lf->lfHeight == 0 ? -kDefaultPixelHeight : lf->lfHeight;
+    int h = lf->lfHeight == 0 ? -kDefaultPixelHeight : std::clamp(lf->lfHeight, -kMaxPixelHeight, kMaxPixelHeight);
     pango_font_description_set_absolute_size(m_desc, std::abs(h) * PANGO_SCALE);
     Measure();
     if (h > 0 && m_metrics.tmHeight > 0 && m_metrics.tmHeight != h) {
