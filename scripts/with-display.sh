@@ -4,15 +4,14 @@ set -euo pipefail
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$@"
 fi
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-done
-Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and writes it once it accepts connections, so runs that
+# start side by side never race for one number.
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.05
-done
+read -r n <"$fifo" || { rm -f "$fifo"; echo "Xvfb did not start" >&2; exit 1; }
+rm -f "$fifo"
 export DISPLAY=":$n"
 "$@"
