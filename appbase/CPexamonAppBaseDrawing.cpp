@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "platform/gdi/CDC.h"
-#include "shell/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 
-std::recursive_mutex CPexamonApp::m_csDraw;
+std::recursive_mutex CPexamonAppBase::m_csDraw;
 
 namespace {
 constexpr int kScreenDpi = 96;
@@ -14,7 +14,7 @@ constexpr int kScreenDpi = 96;
 constexpr int64_t kMaxStoredHeight = 1000;
 }
 
-LOGFONTW& CPexamonApp::ScaleLogFont(LOGFONTW& out, platform::CDC* dc, const LOGFONTW& in)
+LOGFONTW& CPexamonAppBase::ScaleLogFont(LOGFONTW& out, platform::CDC* dc, const LOGFONTW& in)
 {
     out = in;
     const int64_t h = std::min<int64_t>(std::abs(static_cast<int64_t>(in.lfHeight)), kMaxStoredHeight);
