@@ -148,7 +148,7 @@ TEST(ScaleLogFont, FitsAnyStoredHeightToTheDevice)
         LOGFONTW in, out;
         in.lfHeight = c.stored;
         in.lfWeight = 700;
-        EXPECT_EQ(CPexamonApp::ScaleLogFont(out, c.dc, in).lfHeight, c.height);
+        EXPECT_EQ(CPexamonAppBase::ScaleLogFont(out, c.dc, in).lfHeight, c.height);
         EXPECT_EQ(out.lfWeight, 700);
         // And a font can be made of the result.
         platform::CFont font;

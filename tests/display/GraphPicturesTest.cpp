@@ -20,7 +20,7 @@
 #include "platform/gdi/CPrinterDC.h"
 #include "platform/gdi/CWindowPicture.h"
 #include "platform/profile/Profile.h"
-#include "shell/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 #include "sound/Levels.h"
 
 namespace {
@@ -248,7 +248,7 @@ TEST_F(GraphPictures, EveryLabelIsAsWideAsTheCellsTheLayoutReservesForIt)
         memory.SetDrawLog(nullptr);
         LOGFONTW scaled;
         CFont font;
-        ASSERT_TRUE(font.CreateFontIndirect(&CPexamonApp::ScaleLogFont(scaled, &memory, g->ScaleFont.LogFont)));
+        ASSERT_TRUE(font.CreateFontIndirect(&CPexamonAppBase::ScaleLogFont(scaled, &memory, g->ScaleFont.LogFont)));
         EXPECT_EQ(g->CharWidth, font.Metrics().tmAveCharWidth);
         int texts = 0;
         for (const DrawOp& op : log) {
