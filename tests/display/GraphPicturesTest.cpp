@@ -15,9 +15,12 @@
 
 #include "display/CDraw3DWave.h"
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/CFont.h"
+#include "platform/gdi/DrawLog.h"
 #include "platform/gdi/CPrinterDC.h"
 #include "platform/gdi/CWindowPicture.h"
 #include "platform/profile/Profile.h"
+#include "appbase/CPexamonAppBase.h"
 #include "sound/Levels.h"
 
 namespace {
@@ -205,6 +208,59 @@ TEST_F(GraphPictures, StereoLissajousCircle)
            "stereo_lissajous");
     EXPECT_EQ(g->PaneRight[0] - g->PaneLeft[0], g->PaneBottom[0] - g->PaneTop[0]);
     EXPECT_GT(CountInPane(0, g->SpecColor0), 1000);
+}
+
+namespace {
+
+// Cells of a label in the monospaced label font: full-width characters take two.
+int Cells(const std::string& utf8)
+{
+    int n = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        const bool halfKana = c == 0xEF && i + 2 < utf8.size() &&
+                              ((static_cast<unsigned char>(utf8[i + 1]) == 0xBD && static_cast<unsigned char>(utf8[i + 2]) >= 0xA1) ||
+                               static_cast<unsigned char>(utf8[i + 1]) == 0xBE);
+        n += c < 0x80 || halfKana ? 1 : 2;
+        i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(GraphPictures, EveryLabelIsAsWideAsTheCellsTheLayoutReservesForIt)
+{
+    struct Case {
+        const char* name;
+        int mode, axis, bands;
+    } cases[] = {{"note_names_spectrum", 1, 2, 0}, {"note_letters_octave_bars", 1, 3, 1}, {"labels_waveform", 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g->DisplayMode = c.mode;
+        g->FFTMemFlag = c.axis;
+        g->Spector = c.bands;
+        g->OverlayFlg = 0;
+        g->n2ChMethod = 0;
+        DrawLog log;
+        memory.SetDrawLog(&log);
+        Render({Pcm16(8192, [](int i) { return Sine(440, 50, i); }, [](int i) { return Sine(2000, 30, i); })}, c.name);
+        memory.SetDrawLog(nullptr);
+        LOGFONTW scaled;
+        CFont font;
+        ASSERT_TRUE(font.CreateFontIndirect(&CPexamonAppBase::ScaleLogFont(scaled, &memory, g->ScaleFont.LogFont)));
+        EXPECT_EQ(g->CharWidth, font.Metrics().tmAveCharWidth);
+        int texts = 0;
+        for (const DrawOp& op : log) {
+            if (op.kind != DrawOp::Text || op.text.empty())
+                continue;
+            ++texts;
+            EXPECT_EQ(op.box.right - op.box.left, Cells(op.text) * g->CharWidth) << "\"" << op.text << "\"";
+            EXPECT_EQ(op.box.bottom - op.box.top, g->CharHeight) << "\"" << op.text << "\"";
+        }
+        EXPECT_GT(texts, 10);
+    }
+    g->FFTMemFlag = 1;
 }
 
 TEST_F(GraphPictures, PrintedSpectrumUsesThePrintColours)
