@@ -36,6 +36,19 @@ CPexamonView::CPexamonView()
     DisplayMode = profile.GetInt(kSection, "FFTFlg", 1);
     CPexamonApp::m_pView = this;
     m_graph.DrawTick = &CPexamonApp::UpdateDisplay;
+    // What the graph's markers ask of the document: its file and its length in frames.
+    CDrawWave::DocumentWavePath = [](const DocumentSound* doc, std::string& path) {
+        if (!doc || !doc->m_bLoaded)
+            return false;
+        path = doc->m_CurrentPath;
+        return true;
+    };
+    CDrawWave::DocumentDataFrames = [](const DocumentSound* doc) -> int64_t {
+        if (!doc)
+            return 0;
+        const int align = doc->m_Wave.m_WaveFormat.nBlockAlign;
+        return align ? doc->m_Wave.m_DataLength / align : 0;
+    };
     m_nDrawTarget = 0;
     ResetRanges(DisplayMode == 1 || DisplayMode == 3 || DisplayMode == 4 ? 1 : 0);
     CopyFileName = profile.GetString(kSection, "CopyFileName", platform::DocumentsFolder() + "/copy.wav");
