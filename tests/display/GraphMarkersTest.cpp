@@ -468,9 +468,9 @@ TEST_F(GraphMarkers, AMarkerIsBroughtToTheMiddleOfItsPane)
     g->PaneLeft[0] = 100;
     g->PaneRight[0] = 501;
     g->XOffset[0] = 100;
-    g->XScale[0] = 0.5;   // 2 frames a pixel: the middle is 300 frames in
-    EXPECT_EQ(g->CenterOnSample(1000, 0), (1000 - 300) * 4);
-    EXPECT_EQ(moved, 700 * 4);
+    g->XScale[0] = 0.5;   // 2 frames a pixel: the middle is 400 frames in
+    EXPECT_EQ(g->CenterOnSample(1000, 0), (1000 - 400) * 4);
+    EXPECT_EQ(moved, 600 * 4);
     EXPECT_EQ(g->CenterOnSample(100, 0), 0) << "never before the start";
     // Time runs down the pane of the 3-D picture with frequency across.
     g->DisplayMode = 3;
