@@ -49,6 +49,16 @@ CPexamonView::CPexamonView()
         const int align = doc->m_Wave.m_WaveFormat.nBlockAlign;
         return align ? doc->m_Wave.m_DataLength / align : 0;
     };
+    CDrawWave::DocumentMoveTo = [](DocumentSound* doc, int64_t bytes) {
+        if (!doc)
+            return;
+        doc->m_Wave.SetPosition(bytes);
+        if (CPexamonDoc* pexamon = CPexamonApp::m_pDoc) {
+            pexamon->Frame().SetSliderPos(doc->m_Wave.m_Position);
+            if (CPexamonView* view = pexamon->GetView())
+                view->DrawNow();
+        }
+    };
     m_nDrawTarget = 0;
     ResetRanges(DisplayMode == 1 || DisplayMode == 3 || DisplayMode == 4 ? 1 : 0);
     CopyFileName = profile.GetString(kSection, "CopyFileName", platform::DocumentsFolder() + "/copy.wav");
