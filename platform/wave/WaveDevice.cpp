@@ -110,20 +110,14 @@ WaveResult WaveDevice::Reset()
 {
     if (WaveResult r = CheckOpen())
         return r;
-    if (m_direction == Direction::Input) {
+    if (m_direction == Direction::Input)
         m_running = false;
-        WaveResult r = OnReset();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ReturnAllLocked();
-        return r;
-    }
-    // Output: the buffers leave the queue first, so that nothing of them reaches the server
-    // after it dropped what it held.
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ReturnAllLocked();
-    }
-    return OnReset();
+    // The backend drops what it holds first: output already handed to the server is flushed
+    // there before its buffers come back.
+    WaveResult r = OnReset();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ReturnAllLocked();
+    return r;
 }
 
 void WaveDevice::Close()
@@ -194,6 +188,17 @@ size_t WaveDevice::TakeOutput(uint8_t* out, size_t n)
     return done;
 }
 
+void WaveDevice::CompleteOutput(uint64_t playedBytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    while (!m_queue.empty() && m_completedEnd + m_queue.front()->bufferLength <= playedBytes) {
+        WaveHeader* h = m_queue.front();
+        m_queue.pop_front();
+        m_completedEnd += h->bufferLength;
+        PostLocked(h);
+    }
+}
+
 void WaveDevice::ReturnAllLocked()
 {
     while (!m_queue.empty()) {
@@ -202,6 +207,7 @@ void WaveDevice::ReturnAllLocked()
         PostLocked(h);
     }
     m_headOffset = 0;
+    m_completedEnd = 0;
 }
 
 void WaveDevice::PostLocked(WaveHeader* header)

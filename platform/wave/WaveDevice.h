@@ -1,8 +1,10 @@
 #pragma once
 // An open wave-in or wave-out device: fixed-size buffers queued in order, a notification for each
-// buffer that is filled (input) or has been heard (output), reset giving every queued buffer back
-// at once. The queue lives here; a backend (the sound server, or the scripted device of the
-// tests) moves the bytes on a thread of its own through DeliverInput and TakeOutput.
+// buffer that is filled (input) or has been played (output), reset giving every queued buffer
+// back at once. The queue lives here; a backend (the sound server, or the scripted device of the
+// tests) moves the bytes on a thread of its own: DeliverInput fills input buffers; an output
+// backend either hands each buffer to the server when it is queued and reports how far the
+// server has played (CompleteOutput), or pulls the bytes as it plays them (TakeOutput).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -51,8 +53,12 @@ public:
     // Set once the device has gone away (server lost, device unplugged); queued buffers were given
     // back and every later Queue or Start fails with WAVE_ERR_NODRIVER.
     bool Failed() const { return m_failed.load(); }
-    // Bytes of sound the device could not deliver (gaps filled with silence).
+    // Bytes of sound the device could not deliver (gaps filled with silence, or captured while
+    // no buffer could take them).
     uint64_t LostBytes() const { return m_lost.load(); }
+    // Times the server's stream ran dry (output) or its queue overflowed, as the server told.
+    uint64_t Underflows() const { return m_underflows.load(); }
+    uint64_t Overflows() const { return m_overflows.load(); }
 
 protected:
     WaveDevice(Direction direction, const WAVEFORMATEX& format, wxEvtHandler* target);
@@ -73,11 +79,16 @@ protected:
     size_t DeliverSilence(size_t n);
     // Output: copies up to n bytes out of the queued buffers, posting each one that is used up.
     size_t TakeOutput(uint8_t* out, size_t n);
+    // Output: the server has played this many bytes of the buffers queued since the last reset;
+    // every buffer that ends there or before is posted.
+    void CompleteOutput(uint64_t playedBytes);
     bool HasQueued() const;
     bool Running() const { return m_running.load(); }
     // The device went away: every queued buffer is given back.
     void MarkFailed();
     void CountLost(uint64_t bytes) { m_lost += bytes; }
+    void CountUnderflow() { ++m_underflows; }
+    void CountOverflow() { ++m_overflows; }
     uint8_t SilenceByte() const { return m_format.wBitsPerSample == 8 ? 0x80 : 0x00; }
 
 private:
@@ -92,11 +103,14 @@ private:
 
     mutable std::mutex m_mutex;
     std::deque<WaveHeader*> m_queue;
-    size_t m_headOffset = 0;   // output: bytes of the first buffer already taken
+    size_t m_headOffset = 0;      // output: bytes of the first buffer already taken
+    uint64_t m_completedEnd = 0;  // output: where the buffers posted since the last reset end
     std::atomic<bool> m_running;
     std::atomic<bool> m_failed{false};
     std::atomic<bool> m_closed{false};
     std::atomic<uint64_t> m_lost{0};
+    std::atomic<uint64_t> m_underflows{0};
+    std::atomic<uint64_t> m_overflows{0};
 };
 
 } // namespace platform
