@@ -136,9 +136,10 @@ public:
         int rc;
         if (GetDirection() == Direction::Input) {
             // Input waits for Start. Small fragments keep the display close to the sound; the
-            // buffers may be larger.
+            // buffers may be larger. The server's queue is the longest it keeps, for the moments
+            // our own thread cannot drain it; the device holds seconds more (WaveDevice).
             flagBits |= PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED;
-            pa_buffer_attr attr{static_cast<uint32_t>(-1), static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
+            pa_buffer_attr attr{kServerQueueBytes, static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
                                 static_cast<uint32_t>(-1), BytesFor(f, 10000)};
             pa_stream_set_read_callback(m_stream, &PulseWaveDevice::ReadCallback, this);
             rc = pa_stream_connect_record(m_stream, dev, &attr, static_cast<pa_stream_flags_t>(flagBits));
@@ -207,11 +208,15 @@ protected:
         PulseConnection::Lock lock;
         if (!m_connected)
             return WAVE_OK;
-        Cork(true);
-        if (GetDirection() == Direction::Input)
+        if (GetDirection() == Direction::Input) {
+            // Everything the server captured before it stopped comes before its answer.
+            PulseConnection::Instance().WaitLocked(pa_stream_cork(
+                m_stream, 1, [](pa_stream*, int, void*) { PulseConnection::Instance().Signal(); }, nullptr));
             DrainLocked();
-        else
+        } else {
+            Cork(true);
             m_samplePlaying = false;
+        }
         return WAVE_OK;
     }
 
@@ -338,36 +343,24 @@ private:
             pa_operation_unref(op);
     }
 
-    // Moves what the server delivered into the queued buffers; what does not fit stays with the
-    // server until a buffer is queued, so a busy UI thread loses nothing while the server holds it.
+    // Moves what the server delivered into the device at once: into the queued buffers, or
+    // held until buffers are queued, so that a busy UI thread loses nothing.
     void DrainLocked()
     {
         while (m_connected) {
-            if (!m_peeked) {
-                const void* data = nullptr;
-                size_t n = 0;
-                if (pa_stream_peek(m_stream, &data, &n) < 0 || n == 0)
-                    return;
-                m_peeked = true;
-                m_peekData = static_cast<const uint8_t*>(data);
-                m_peekLength = n;
-                m_peekOffset = 0;
-            }
-            if (!Running()) {
-                DropPeekLocked();
-                continue;
-            }
-            size_t rest = m_peekLength - m_peekOffset;
-            size_t taken;
-            if (m_peekData) {
-                taken = DeliverInput(m_peekData + m_peekOffset, rest);
-            } else {
-                taken = DeliverSilence(rest);
-                CountLost(taken);
-            }
-            m_peekOffset += taken;
-            if (m_peekOffset < m_peekLength)
+            const void* data = nullptr;
+            size_t n = 0;
+            if (pa_stream_peek(m_stream, &data, &n) < 0 || n == 0)
                 return;
+            m_peeked = true;
+            if (Running()) {
+                if (data) {
+                    DeliverInput(static_cast<const uint8_t*>(data), n);
+                } else {
+                    DeliverSilence(n);   // a hole in what the server captured
+                    CountLost(n);
+                }
+            }
             DropPeekLocked();
         }
     }
@@ -391,8 +384,6 @@ private:
     {
         pa_stream_drop(m_stream);
         m_peeked = false;
-        m_peekData = nullptr;
-        m_peekLength = m_peekOffset = 0;
     }
 
     static void StateCallback(pa_stream* s, void* ud)
@@ -418,9 +409,6 @@ private:
     pa_sample_spec m_spec{};
     bool m_connected = false;
     bool m_peeked = false;
-    const uint8_t* m_peekData = nullptr;
-    size_t m_peekLength = 0;
-    size_t m_peekOffset = 0;
     // Output, all under the connection's lock: bytes written and played since the last reset.
     uint64_t m_written = 0;
     uint64_t m_played = 0;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 #include "platform/wave/WaveFormat.h"
@@ -22,6 +23,8 @@ namespace platform {
 class WaveDevice {
 public:
     enum class Direction { Input, Output };
+    // Input: how much sound the device holds while no buffer is queued.
+    static constexpr unsigned kHoldSeconds = 8;
 
     virtual ~WaveDevice();
     WaveDevice(const WaveDevice&) = delete;
@@ -35,16 +38,20 @@ public:
     WaveResult Prepare(WaveHeader* header);
     // Refused with WAVE_ERR_STILLPLAYING while the device holds the buffer.
     WaveResult Unprepare(WaveHeader* header);
-    // Input: an empty buffer to fill (bytesRecorded starts at 0). Output: bufferLength bytes to play.
+    // Input: an empty buffer to fill (bytesRecorded starts at 0); sound held back while no buffer
+    // was queued goes into it first. Output: bufferLength bytes to play.
     WaveResult Queue(WaveHeader* header);
     // Input: starts capturing. Output: releases output held by Pause.
     WaveResult Start();
-    // Input: stops capturing and gives a partly filled buffer back. Output: holds the output;
-    // buffers queued meanwhile wait (pausing before the first write primes the queue).
+    // Input: stops capturing; what was captured up to now is delivered into the queued buffers,
+    // a partly filled one is given back, and what did not fit stays held for the buffers queued
+    // next. Output: holds the output; buffers queued meanwhile wait (pausing before the first
+    // write primes the queue).
     WaveResult Stop();
     WaveResult Restart() { return Start(); }
     WaveResult Pause() { return Stop(); }
-    // Gives every queued buffer back at once; input stops, output drops what was not yet heard.
+    // Gives every queued buffer back at once; input stops and drops what it held, output drops
+    // what was not yet played.
     WaveResult Reset();
     // Resets and disconnects. Once it returns the device posts nothing more; operations then
     // answer WAVE_ERR_INVALHANDLE.
@@ -56,6 +63,10 @@ public:
     // Bytes of sound the device could not deliver (gaps filled with silence, or captured while
     // no buffer could take them).
     uint64_t LostBytes() const { return m_lost.load(); }
+    // The device has given this buffer back (its notification is posted or on its way).
+    bool Returned(const WaveHeader* header) const;
+    // Some buffer has been queued since the device was opened: notifications may be on their way.
+    bool HasHadBuffers() const { return m_hadBuffers.load(); }
     // Times the server's stream ran dry (output) or its queue overflowed, as the server told.
     uint64_t Underflows() const { return m_underflows.load(); }
     uint64_t Overflows() const { return m_overflows.load(); }
@@ -74,9 +85,10 @@ protected:
     void CloseFromDestructor();
 
     // For the backend's thread. Input: copies bytes into the queued buffers in order, posting
-    // each one that is full; returns the bytes taken (less than n when the queue ran out).
-    size_t DeliverInput(const uint8_t* bytes, size_t n);
-    size_t DeliverSilence(size_t n);
+    // each one that is full; what finds no buffer is held (a few seconds of it, so that a busy
+    // user-interface thread loses nothing), and only what does not fit there is lost (counted).
+    void DeliverInput(const uint8_t* bytes, size_t n);
+    void DeliverSilence(size_t n);
     // Output: copies up to n bytes out of the queued buffers, posting each one that is used up.
     size_t TakeOutput(uint8_t* out, size_t n);
     // Output: the server has played this many bytes of the buffers queued since the last reset;
@@ -94,6 +106,9 @@ protected:
 private:
     void ReturnAllLocked();
     void PostLocked(WaveHeader* header);
+    // Input: moves held sound into the queued buffers.
+    void EmptyHoldLocked();
+    size_t FillFrontLocked(const uint8_t* bytes, size_t n);
     WaveResult CheckOpen() const;
 
     const uint64_t m_id;
@@ -105,7 +120,11 @@ private:
     std::deque<WaveHeader*> m_queue;
     size_t m_headOffset = 0;      // output: bytes of the first buffer already taken
     uint64_t m_completedEnd = 0;  // output: where the buffers posted since the last reset end
+    // Input: sound captured while no buffer was queued, a ring of m_holdCapacity bytes.
+    std::unique_ptr<uint8_t[]> m_hold;
+    size_t m_holdCapacity = 0, m_holdStart = 0, m_holdLength = 0;
     std::atomic<bool> m_running;
+    std::atomic<bool> m_hadBuffers{false};
     std::atomic<bool> m_failed{false};
     std::atomic<bool> m_closed{false};
     std::atomic<uint64_t> m_lost{0};
