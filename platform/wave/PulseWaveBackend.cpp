@@ -178,6 +178,12 @@ public:
         pa_stream_set_read_callback(m_stream, nullptr, nullptr);
         pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
         pa_stream_set_overflow_callback(m_stream, nullptr, nullptr);
+        // An answer still on its way must not reach a device that is gone.
+        if (m_timing) {
+            pa_operation_cancel(m_timing);
+            pa_operation_unref(m_timing);
+            m_timing = nullptr;
+        }
         if (m_timer) {
             pa_mainloop_api* api = pa_threaded_mainloop_get_api(PulseConnection::Instance().Loop());
             api->time_free(m_timer);
@@ -293,12 +299,8 @@ private:
         if (!self->m_connected || !self->HasQueued())
             return;
         self->AdvanceLocked();
-        if (!self->m_timingAsked) {
-            if (pa_operation* op = pa_stream_update_timing_info(self->m_stream, &PulseWaveDevice::TimingCallback, self)) {
-                pa_operation_unref(op);
-                self->m_timingAsked = true;
-            }
-        }
+        if (!self->m_timing)
+            self->m_timing = pa_stream_update_timing_info(self->m_stream, &PulseWaveDevice::TimingCallback, self);
         self->ArmTimerLocked();
     }
 
@@ -307,7 +309,10 @@ private:
     static void TimingCallback(pa_stream* s, int success, void* ud)
     {
         auto* self = static_cast<PulseWaveDevice*>(ud);
-        self->m_timingAsked = false;
+        if (self->m_timing) {
+            pa_operation_unref(self->m_timing);
+            self->m_timing = nullptr;
+        }
         const pa_timing_info* ti = success ? pa_stream_get_timing_info(s) : nullptr;
         if (!self->m_connected || !ti || ti->write_index_corrupt || ti->read_index_corrupt)
             return;
@@ -419,7 +424,7 @@ private:
     pa_usec_t m_sampleTime = 0;
     pa_time_event* m_timer = nullptr;
     bool m_timerArmed = false;
-    bool m_timingAsked = false;
+    pa_operation* m_timing = nullptr;   // the server's answer on where it stands, awaited
 };
 
 } // namespace
