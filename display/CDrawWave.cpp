@@ -11,7 +11,7 @@
 #include "display/BinLoops.h"
 #include "display/GraphProfile.h"
 #include "platform/profile/Profile.h"
-#include "shell/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 #include "sound/Levels.h"
 #include "sound/OctaveBands.h"
 
@@ -27,7 +27,8 @@ using graph_profile::GetInt;
 using graph_profile::WriteInt;
 
 // Stored values that select a table or size an array are kept inside what those can hold,
-// whatever the profile says.
+// whatever the profile says. The others are kept as stored: their users give every other value
+// a meaning of its own (no zero padding, no legend, an average over at least one block).
 int Clamped(int value, int lo, int hi)
 {
     return std::clamp(value, lo, hi);
@@ -78,14 +79,14 @@ void CDrawWave::FreeBuffers()
 
 void CDrawWave::LoadSettings()
 {
-    CPexamonApp::GetProfileFont(ScaleFont, kMemFont);
+    CPexamonAppBase::GetProfileFont(ScaleFont, kMemFont);
     FFTMemFlag = Clamped(GetInt(kParam, "FFTMemFlag", 0), 0, 4);
     YDSP2 = GetInt(kParam, "YDSP2", 1);
     FreqLeftMin = GetInt(kParam, "FreqLeftMin", 1);
     FreqLeftMax = GetInt(kParam, "FreqLeftMax", 22050);
     FreqRightMin = GetInt(kParam, "FreqRightMin", 1);
     FreqRightMax = GetInt(kParam, "FreqRightMax", 22050);
-    ChannelMode = Clamped(GetInt(kParam, "ChannelMode", 0), 0, 2);
+    ChannelMode = GetInt(kParam, "ChannelMode", 0);
     LoadDbConst();
     AutoFlag = GetInt(kParam, "AutoFlag", 0);
     FFT16Min = GetStoredDouble(kParam, "FFT16Min", -100.0);
@@ -96,9 +97,9 @@ void CDrawWave::LoadSettings()
     Wave16Max2 = GetInt(kParam, "Wave16Max2", 100);
     Spector = Clamped(GetInt(kParam, "Spector", 0), 0, 3);
     WaveAutoScaleFlg = GetInt(kParam, "WaveAutoScaleFlg", 0);
-    n2ChMethod = Clamped(GetInt(kParam, "2ChMethod", 0), 0, 4);
+    n2ChMethod = GetInt(kParam, "2ChMethod", 0);
     HoldFlag = GetInt(kParam, "HoldFlag", 1);
-    OverlayFlg = Clamped(GetInt(kParam, "OverlayFlg", 0), 0, 2);
+    OverlayFlg = GetInt(kParam, "OverlayFlg", 0);
     HoldAllFlag = GetInt(kParam, "HoldAllFlag", 0);
     HoldTime = GetInt(kParam, "HoldTime", 10);
     MaxRange = GetInt(kParam, "MaxRange", 93);
@@ -109,14 +110,14 @@ void CDrawWave::LoadSettings()
     n3DOctTime = Clamped(GetInt(kParam, "3DOctTime", 100), 50, 1000);
     n3DColorFlag2 = GetInt(kParam, "3DColorFlag2", 0);
     n3DDirection = GetInt(kParam, "3DDirection", 1);
-    Zero = Clamped(GetInt(kFFTPara, "Zero", 0), 0, 2);
+    Zero = GetInt(kFFTPara, "Zero", 0);
     bPeakFindFlg = GetInt(kParam, "bPeakFindFlg", 0);
-    nNoOfPeak = Clamped(GetInt(kParam, "nNoOfPeak", 4), 1, 10);
+    nNoOfPeak = GetInt(kParam, "nNoOfPeak", 4);
     bAverage = GetInt(kParam, "bAverage", 0);
-    nNoOfAve = Clamped(GetInt(kParam, "nNoOfAve", 4), 1, 10000);
+    nNoOfAve = GetInt(kParam, "nNoOfAve", 4);
     nColorStart = GetInt(kParam, "nColorStart", 1);
     nColorEnd = GetInt(kParam, "nColorEnd", 22050);
-    nOverlap = Clamped(GetInt(kParam, "nOverlap", 50), 0, 100);
+    nOverlap = GetInt(kParam, "nOverlap", 50);
     AppColor = static_cast<COLORREF>(GetInt(kParam3, "AppColor", 0x808040));
     FrameColor = static_cast<COLORREF>(GetInt(kParam3, "FrameColor", 0xFFFFFF));
     BaseColor = static_cast<COLORREF>(GetInt(kParam3, "BaseColor", 0x000000));
@@ -136,7 +137,7 @@ void CDrawWave::LoadSettings()
 
 void CDrawWave::SaveSettings()
 {
-    CPexamonApp::WriteProfileFont(ScaleFont, kMemFont);
+    CPexamonAppBase::WriteProfileFont(ScaleFont, kMemFont);
     WriteInt(kParam, "FFTMemFlag", FFTMemFlag);
     WriteInt(kParam, "YDSP2", YDSP2);
     WriteInt(kParam, "FreqLeftMin", FreqLeftMin);
@@ -145,10 +146,10 @@ void CDrawWave::SaveSettings()
     WriteInt(kParam, "FreqRightMax", FreqRightMax);
     WriteInt(kParam, "ChannelMode", ChannelMode);
     WriteInt(kParam, "AutoFlag", AutoFlag);
-    CPexamonApp::WriteProfileDouble(kParam, "FFT16Min", FFT16Min);
-    CPexamonApp::WriteProfileDouble(kParam, "FFT16Max", FFT16Max);
-    CPexamonApp::WriteProfileDouble(kParam, "FFT8Min2", FFT8Min2);
-    CPexamonApp::WriteProfileDouble(kParam, "FFT8Max2", FFT8Max2);
+    CPexamonAppBase::WriteProfileDouble(kParam, "FFT16Min", FFT16Min);
+    CPexamonAppBase::WriteProfileDouble(kParam, "FFT16Max", FFT16Max);
+    CPexamonAppBase::WriteProfileDouble(kParam, "FFT8Min2", FFT8Min2);
+    CPexamonAppBase::WriteProfileDouble(kParam, "FFT8Max2", FFT8Max2);
     WriteInt(kParam, "Wave16Min2", Wave16Min2);
     WriteInt(kParam, "Wave16Max2", Wave16Max2);
     WriteInt(kParam, "Spector", Spector);
@@ -192,7 +193,7 @@ void CDrawWave::SaveSettings()
 
 double CDrawWave::GetStoredDouble(const char* section, const char* key, double def)
 {
-    const double v = CPexamonApp::GetProfileDouble(section, key, def);
+    const double v = CPexamonAppBase::GetProfileDouble(section, key, def);
     return std::isfinite(v) ? v : def;
 }
 
