@@ -87,3 +87,9 @@ bool CPropertyPage::KillActive()
         return true;
     return m_core.OnKillActive();
 }
+
+void CPropertyPage::FocusRefusal()
+{
+    if (m_controls && !m_controls->LastFocus().empty())
+        m_controls->Focus(m_controls->LastFocus());
+}

@@ -31,6 +31,8 @@ public:
     bool KillActive();
 
     PageCore& Core() { return m_core; }
+    // Gives the focus back to the control whose value was refused last.
+    void FocusRefusal();
 
 protected:
     // Called once after the layout is made, for the page's own bindings.

@@ -65,16 +65,28 @@ CPropertyPage* CPropertySheet::GetPage(int index) const
 
 void CPropertySheet::OnPageChanging(wxBookCtrlEvent& event)
 {
-    if (event.GetEventObject() != GetBookCtrl())
+    // Only the user changes pages while the sheet is shown; pages leaving the book as the sheet
+    // goes are not asked anything.
+    if (event.GetEventObject() != GetBookCtrl() || !IsModal())
         return event.Skip();
-    CPropertyPage* shown = GetPage(event.GetOldSelection());
-    if (shown && !shown->KillActive())
+    int refused = event.GetOldSelection();
+    CPropertyPage* shown = GetPage(refused);
+    if (shown && !shown->KillActive()) {
         event.Veto();
+        // A change the program asks for may leave the book's idea of its page behind the veto:
+        // once the book has settled, the refusing page is the shown one, with the focus where
+        // it put it.
+        CallAfter([this, shown, refused] {
+            if (GetBookCtrl()->GetSelection() != refused)
+                GetBookCtrl()->ChangeSelection(refused);
+            shown->FocusRefusal();
+        });
+    }
 }
 
 void CPropertySheet::OnPageChanged(wxBookCtrlEvent& event)
 {
-    if (event.GetEventObject() != GetBookCtrl())
+    if (event.GetEventObject() != GetBookCtrl() || !IsModal())
         return event.Skip();
     if (CPropertyPage* page = GetPage(event.GetSelection()))
         page->SetActive();

@@ -100,6 +100,7 @@ bool WindowControls::IsEnabled(const std::string& id)
 
 void WindowControls::Focus(const std::string& id)
 {
+    m_lastFocus = id;
     wxWindow* w = Find(id);
     if (!w)
         return;

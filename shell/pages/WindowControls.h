@@ -21,7 +21,10 @@ public:
     void Redraw(const std::string& id) override;
 
     wxWindow* Find(const std::string& id) const;
+    // The control last given the focus by the page.
+    const std::string& LastFocus() const { return m_lastFocus; }
 
 private:
     wxWindow* m_root;
+    std::string m_lastFocus;
 };

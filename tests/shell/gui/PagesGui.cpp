@@ -53,12 +53,16 @@ public:
 
 void DuringModal(std::function<void()> f)
 {
-    // A queued call runs from whichever loop dispatches next: the modal one, once it runs.
-    wxTheApp->CallAfter([f] {
+    // A timer fires from whichever loop runs: the modal one, once it has started. (Not a queued
+    // call: queued calls made while f runs would wait until f has returned.)
+    auto* timer = new wxTimer;
+    timer->Bind(wxEVT_TIMER, [timer, f](wxTimerEvent&) {
         // Let the sheet map and lay out before it is driven.
         Pump(150);
         f();
+        wxTheApp->CallAfter([timer] { delete timer; });
     });
+    timer->StartOnce(20);
 }
 
 void Pump(int ms)
@@ -68,6 +72,7 @@ void Pump(int ms)
     while (std::chrono::steady_clock::now() < end) {
         while (loop->Pending())
             loop->Dispatch();
+        wxTheApp->ProcessPendingEvents();
         loop->ProcessIdle();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

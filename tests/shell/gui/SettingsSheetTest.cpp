@@ -2,6 +2,9 @@
 
 #include <wx/bookctrl.h>
 #include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
 
 #include "PagesGui.h"
 #include "platform/profile/Profile.h"
@@ -15,83 +18,13 @@
 #include "shell/pages/CWaveDspPage.h"
 #include "shell/pages/CWaveletPage.h"
 #include "shell/pages/PageLinks.h"
+#include "support/DistinctSettings.h"
 #include "support/MessageCapture.h"
 #include "support/TempDir.h"
 
 using namespace pagestest;
 
 namespace {
-
-// A record as the document fills it, every field with a value of its own.
-SheetSettings StoredRecord(const std::string& tempFile)
-{
-    SheetSettings s;
-    s.AutoFlag = 0;
-    s.FFTMemFlag = 1;
-    s.YDSP2 = 1;
-    s.FFT16Min = -90;
-    s.FFT16Max = -10;
-    s.FFT8Min2 = 2;
-    s.FFT8Max2 = 300;
-    s.FreqLeftMin = 20;
-    s.FreqLeftMax = 15000;
-    s.FreqRightMin = 30;
-    s.FreqRightMax = 16000;
-    s.Spector = 2;
-    s.BufferFlag = 4;
-    s.Sampling = 48000;
-    s.Bit = 16;
-    s.Channel = 2;
-    s.RecParamDef = 3;
-    s.TempFileName = tempFile;
-    s.AutoEnd = 1;
-    s.AutoEndTime = 12;
-    s.AutoEndLevel = -55;
-    s.WaveAutoScaleFlg = 0;
-    s.WaveFitFlg = 0;
-    s.WaveLinear = 1;
-    s.n2ChMethod = 3;
-    s.WaveRange = 120;
-    s.Wave16Max2 = 100;
-    s.Wave16Min2 = 0;
-    s.HoldFlag = 1;
-    s.HoldAllFlag = 0;
-    s.HoldTime = 7;
-    s.Wavelet = 5;
-    s.CommonScaleFlg = 1;
-    s.StartLevel = 2;
-    s.EndLevel = 13;
-    s.GraphMethod = 0;
-    s.dTotalMax = 80;
-    s.dTotalMin = -70;
-    s.dWaveletMax = 600;
-    s.dWaveletMin = -500;
-    s.bAutoWaveletScaleFlg = 0;
-    s.WinFunc = 2;
-    s.Zero = 1;
-    s.n3DMapTime = 150;
-    s.n3DSpecTime = 160;
-    s.n3DFreqTime2 = 170;
-    s.n3DOctTime = 180;
-    s.n3DColorFlag2 = 1;
-    s.n3DDirection = 0;
-    s.nNoOfPeak = 6;
-    s.bPeakFindFlg = 1;
-    s.nNoOfAve = 9;
-    s.bAverage = 1;
-    s.nColorStart = 500;
-    s.nColorEnd = 4000;
-    s.nOverlap = 25;
-    s.AppColor = 0x808040;
-    s.FrameColor = 0xFFFFFF;
-    s.BaseColor = 0x000000;
-    s.SpecColor0 = 0x00FF00;
-    s.SpecColor1 = 0x0000FF;
-    s.PeakColor = 0x00FFFF;
-    s.DBConst4 = 0.5;
-    s.OverlayFlg = 1;
-    return s;
-}
 
 // The sheet of the settings command, with the pages in its tab order.
 struct Sheet {
@@ -154,7 +87,7 @@ protected:
 TEST_F(SettingsSheetTest, EveryPageShownInTurn)
 {
     Sheet s(0);
-    SheetSettings record = StoredRecord(dir.File("temp.wav"));
+    SheetSettings record = testsupport::DistinctSettings(dir.File("temp.wav"));
     s.Load(record);
     DuringModal([&] {
         auto* book = s.sheet.GetBookCtrl();
@@ -168,4 +101,102 @@ TEST_F(SettingsSheetTest, EveryPageShownInTurn)
         s.Press(wxID_CANCEL);
     });
     EXPECT_EQ(s.sheet.ShowModal(), wxID_CANCEL);
+}
+
+namespace {
+
+template <class T>
+T* Control(wxWindow& page, const char* name)
+{
+    T* w = wxDynamicCast(page.FindWindow(name), T);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+} // namespace
+
+TEST_F(SettingsSheetTest, OpensOnItsStartPageAndOkStoresEveryPage)
+{
+    Sheet s(3);
+    SheetSettings record = testsupport::DistinctSettings(dir.File("temp.wav"));
+    s.Load(record);
+    DuringModal([&] {
+        EXPECT_EQ(s.sheet.GetActiveIndex(), 3);
+        EXPECT_TRUE(s.wave.IsSetUp());
+        EXPECT_FALSE(s.fft.IsSetUp()) << "a page is set up when it is first shown";
+        auto* book = s.sheet.GetBookCtrl();
+        book->SetSelection(0);
+        Pump(50);
+        Control<wxTextCtrl>(s.fft, "IDC_CH1_LOW")->SetValue("40");
+        book->SetSelection(1);
+        Pump(50);
+        Control<wxChoice>(s.detail, "IDC_ZERO")->SetSelection(2);
+        book->SetSelection(6);
+        Pump(50);
+        // A click on a capture time, as the radio reports it.
+        auto* radio = Control<wxRadioButton>(s.meas, "IDC_CAPTURE_8");
+        radio->SetValue(true);
+        wxCommandEvent click(wxEVT_RADIOBUTTON, radio->GetId());
+        click.SetEventObject(radio);
+        radio->GetEventHandler()->ProcessEvent(click);
+        book->SetSelection(1);
+        Pump(50);
+        s.Press(wxID_OK);
+    });
+    ASSERT_EQ(s.sheet.ShowModal(), wxID_OK);
+    EXPECT_EQ(s.sheet.LastActiveIndex(), 1);
+    SheetSettings out = testsupport::MarkedSettings();
+    s.Store(out);
+    SheetSettings expected = record;
+    expected.FreqLeftMin = 40;
+    expected.Zero = 2;
+    expected.BufferFlag = 8;
+    expected.WaveRange = 2972;   // the capture-time page's value: the waveform page was not shown again
+    EXPECT_EQ(testsupport::PageFieldsText(out), testsupport::PageFieldsText(expected));
+}
+
+TEST_F(SettingsSheetTest, CancelEndsWithoutAskingThePage)
+{
+    Sheet s(0);
+    SheetSettings record = testsupport::DistinctSettings(dir.File("temp.wav"));
+    s.Load(record);
+    testsupport::MessageCapture messages;
+    DuringModal([&] {
+        // Not a number: OK would refuse it, Cancel does not look.
+        Control<wxTextCtrl>(s.fft, "IDC_DB_MIN")->SetValue("x");
+        s.sheet.GetBookCtrl()->SetSelection(0);
+        s.Press(wxID_CANCEL);
+    });
+    EXPECT_EQ(s.sheet.ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(s.sheet.LastActiveIndex(), 0);
+}
+
+TEST_F(SettingsSheetTest, APageRefusingItsValuesStaysShown)
+{
+    Sheet s(3);
+    SheetSettings record = testsupport::DistinctSettings(dir.File("temp.wav"));
+    record.BufferFlag = 2;   // 46 ms
+    s.Load(record);
+    testsupport::MessageCapture messages;
+    DuringModal([&] {
+        auto* width = Control<wxTextCtrl>(s.wave, "IDC_WIDTH");
+        width->SetValue("100");
+        s.sheet.GetBookCtrl()->SetSelection(0);
+        Pump(50);
+        EXPECT_EQ(s.sheet.GetActiveIndex(), 3) << "leaving the tab was refused";
+        EXPECT_EQ(wxWindow::FindFocus(), width);
+        s.Press(wxID_OK);
+        Pump(50);
+        EXPECT_TRUE(s.sheet.IsModal()) << "OK was refused";
+        EXPECT_EQ(messages.messages.size(), 2u);
+        width->SetValue("40");
+        s.Press(wxID_OK);
+    });
+    EXPECT_EQ(s.sheet.ShowModal(), wxID_OK);
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages[0].text, "横軸表示範囲を取込み時間よりも小さな値にしてください");
+    SheetSettings out;
+    s.Store(out);
+    EXPECT_EQ(out.WaveRange, 40.0);
 }
