@@ -7,6 +7,9 @@
 #include <thread>
 
 #include "display/CDrawWavelet.h"
+#include "sound/WaveSource.h"
+
+class JobProgress;
 
 class CDraw3DWave : public CDrawWavelet {
 public:
@@ -29,6 +32,12 @@ public:
     void Draw3DTime(CDC* dc);
     void DrawTimeFreqChart(CDC* dc);
     void DrawMarkers3D(CDC* dc, int c, int top, int bottom);
+
+    // Blank detection (CDraw3DWaveBlanks.cpp): a marker where a channel has stayed at or below
+    // levelDb for more than timeMs. 0 when the file cannot be opened, else 1, also after a cancel
+    // (the markers found so far are kept).
+    static constexpr int kBlankBlockBytes = 9600000;
+    int DetectBlanks(const WaveSource& source, int levelDb, int timeMs, JobProgress* progress);
 
     // The display-refresh thread.
     std::atomic<int> DrawThreadStop{0};

@@ -189,6 +189,11 @@ public:
     uint32_t BinAxisRate = 0;
     int BinAxisKind = -1;
 
+    // The spectrum text export (CDrawWaveExport.cpp): the spectrum shown last as CSV rows between
+    // the two limits (in either order), or its octave band rows. path gets the extension "csv".
+    // 1 when the file was written, 0 when not (told to the user).
+    int SaveSpectrumText(std::string& path, int freqA, int freqB, int freqPlace, int intPlace);
+
     // Render's painting half: under the drawing lock, the picture of the current mode into its
     // target (CDrawWavePaintTarget.cpp).
     int PaintBlock();

@@ -361,6 +361,19 @@ int CWaveletFilterBank::ScaleLevel(int n, float* coefficients, double gain, int 
     return 1;
 }
 
+void CWaveletFilterBank::ScaleBands(int n, float* coefficients, const double* gains, int count)
+{
+    if (n <= 0 || count <= 0)
+        return;
+    for (int band = 0; band < count && band < 31; band++) {
+        const int end = n >> band;
+        const int start = band == count - 1 ? 0 : n >> (band + 1);
+        const float g = static_cast<float>(gains[band]);
+        for (int i = start; i < end; i++)
+            coefficients[i] *= g;
+    }
+}
+
 void CWaveletFilterBank::FilterSamples(float* samples, int n, int waveletIndex, const double* gains, int gainCount)
 {
     if (n < 2 || n > MaxLength || !WorkBuffer)
@@ -383,8 +396,8 @@ void CWaveletFilterBank::FilterSamples(float* samples, int n, int waveletIndex, 
             block[i] = samples[2 * n - 1 - i];
     }
     Transform(block, padded, 1, waveletIndex, block);
-    for (int level = 0; gains && level < gainCount; level++)
-        ScaleLevel(padded, block, gains[level], level);
+    if (gains)
+        ScaleBands(padded, block, gains, gainCount);
     Transform(block, padded, 0, waveletIndex, block);
     if (block != samples)
         std::memcpy(samples, block, sizeof(float) * n);

@@ -64,11 +64,16 @@ public:
     // changed) when it does not.
     static int ScaleLevel(int n, float* coefficients, double gain, int level);
 
-    // Filters samples[0 .. n - 1] in place: analysis, level i scaled by gains[i] for i below
-    // gainCount, synthesis; for a power of two n exactly Transform, ScaleLevel and Transform back.
-    // A block of any other length (the tail of a file) is extended by its mirror image to the next
-    // power of two, so that with all gains 1 every reconstructing wavelet gives it back. Blocks
-    // that cannot be extended within MaxLength, and n < 2, are left alone.
+    // Multiplies band i of a transformed block of n values by gains[i]: band i below count - 1 is
+    // the detail of level i; the last band is level count - 1 with every coarser level and the
+    // approximation, so that each coefficient is scaled once and the last gain always reaches the
+    // lowest frequencies (the approximation of a block of 2^k values is band k when count > k).
+    static void ScaleBands(int n, float* coefficients, const double* gains, int count);
+
+    // Filters samples[0 .. n - 1] in place: analysis, ScaleBands with the gains, synthesis.
+    // A block whose length is not a power of two (the tail of a file) is extended by its mirror
+    // image to the next power of two, so that with all gains 1 every reconstructing wavelet gives
+    // it back. Blocks that cannot be extended within MaxLength, and n < 2, are left alone.
     void FilterSamples(float* samples, int n, int waveletIndex, const double* gains, int gainCount);
 
 private:

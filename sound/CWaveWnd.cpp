@@ -1,5 +1,7 @@
 #include "sound/CWaveWnd.h"
 
+#include "display/CWaveletFilterBank.h"
+
 CWaveWnd::CWaveWnd()
     : m_WindowBuffer(std::make_unique<uint8_t[]>(kWindowBufferBytes)),
       m_DisplayBuffer(std::make_unique<uint8_t[]>(kDisplayBufferBytes)),

@@ -19,6 +19,9 @@
 #include "sound/CVMemFile.h"
 #include "sound/EngineHost.h"
 
+class CWaveletFilterBank;
+class JobProgress;
+
 // The engine's own re-posted notifications: the work on a buffer happens when these arrive.
 wxDECLARE_EVENT(EVT_WAVEIN_DATA, platform::WaveEvent);
 wxDECLARE_EVENT(EVT_WAVEOUT_DONE, platform::WaveEvent);
@@ -53,6 +56,17 @@ public:
     // Mode 1: the window ends at the position; other modes: it starts there. Returns the bytes read.
     int ReadWindow(const std::string& path, int64_t position, int mode);
     void GetWaveFormat(WAVEFORMATEX& out) const { out = m_WaveFormat; }
+
+    // The file filter and the shown-range copy (CWaveWndFilter.cpp). 1 when the file was written,
+    // 0 when it was not (told to the user, except a cancel and the refused copy onto the current file).
+    static constexpr int kFilterBlockFrames = 16384;
+    int FilterFile(const std::string& source, const std::string& target, JobProgress* progress);
+    void FilterBlock(uint8_t* bytes, int length);
+    int PcmToFloat(const uint8_t* bytes, float* channel1, float* channel2, int length);
+    int FloatToPcm(int frames, const float* channel1, const float* channel2, uint8_t* bytes);
+    // The index of the gain that scales the finest transform level of data at this rate.
+    static int FirstFilterGain(uint32_t rate);
+    int CopyShownRange(const std::string& target);
 
     // Devices, buffers and notifications (CWaveWndDevices.cpp).
     void SetHost(EngineHost* host) { m_pHost = host ? host : &s_NoHost; }
@@ -111,6 +125,8 @@ public:
     std::atomic<int> m_ShownFrames{0};          // waveform zoom, 0 for the whole window
     double m_Level[kLevels] = {};               // wavelet filter gains per level
     int m_FilterWavelet = 0;
+    std::unique_ptr<CWaveletFilterBank> m_FilterBank;   // made by the first filter job
+    std::unique_ptr<float[]> m_FilterFloats;            // the block's two channels
     std::atomic<int> m_PlayPressed{0};          // normal playback started and not ended; kept across a pause
     std::atomic<int> m_Looping{0};
     int m_EndCounter = 0;                       // silent buffers queued after the end of the data

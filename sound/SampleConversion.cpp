@@ -1,5 +1,7 @@
 #include "sound/SampleConversion.h"
 
+#include <cmath>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -35,6 +37,42 @@ inline void Store(float v, uint8_t* out)
         out[1] = static_cast<uint8_t>(s >> 8);
         out[2] = static_cast<uint8_t>(s >> 16);
     }
+}
+
+template <int Bits>
+inline void StoreClipped(float v, uint8_t* out)
+{
+    constexpr float kScale = Bits == 8 ? kScale8 : Bits == 16 ? kScale16 : kScale24;
+    constexpr int32_t kMax = (1 << (Bits - 1)) - 1;
+    constexpr int32_t kMin = -(1 << (Bits - 1));
+    const float x = v * kScale;
+    // NaN fails both tests and becomes 0.
+    int32_t s = x >= static_cast<float>(kMax) ? kMax : x <= static_cast<float>(kMin) ? kMin
+              : (x == x ? static_cast<int32_t>(std::lrint(x)) : 0);
+    if constexpr (Bits == 8) {
+        out[0] = static_cast<uint8_t>(s + 128);
+    } else if constexpr (Bits == 16) {
+        out[0] = static_cast<uint8_t>(s);
+        out[1] = static_cast<uint8_t>(static_cast<uint32_t>(s) >> 8);
+    } else {
+        const auto u = static_cast<uint32_t>(s);
+        out[0] = static_cast<uint8_t>(u);
+        out[1] = static_cast<uint8_t>(u >> 8);
+        out[2] = static_cast<uint8_t>(u >> 16);
+    }
+}
+
+template <int Bits, bool Stereo>
+int ToPcmClipped(int frames, const float* channel1, const float* channel2, uint8_t* out)
+{
+    constexpr int kSampleBytes = Bits / 8;
+    constexpr int kFrameBytes = kSampleBytes * (Stereo ? 2 : 1);
+    for (int i = 0; i < frames; ++i) {
+        StoreClipped<Bits>(channel1[i], out + i * kFrameBytes);
+        if constexpr (Stereo)
+            StoreClipped<Bits>(channel2[i], out + i * kFrameBytes + kSampleBytes);
+    }
+    return frames * kFrameBytes;
 }
 
 template <int Bits, bool Stereo>
@@ -187,6 +225,21 @@ int FloatToPcm(WAVEFORMATEX format, int frameCount, const float* channel1, const
     case 33: return ToPcm<16, true>(frameCount, channel1, channel2, out);
     case 48: return ToPcm<24, false>(frameCount, channel1, channel2, out);
     default: return ToPcm<24, true>(frameCount, channel1, channel2, out);
+    }
+}
+
+int FloatToPcmClipped(WAVEFORMATEX format, int frameCount, const float* channel1, const float* channel2, uint8_t* out)
+{
+    if (!Supported(format) || frameCount <= 0)
+        return 0;
+    const bool stereo = format.nChannels == 2;
+    switch (format.wBitsPerSample * 2 + stereo) {
+    case 16: return ToPcmClipped<8, false>(frameCount, channel1, channel2, out);
+    case 17: return ToPcmClipped<8, true>(frameCount, channel1, channel2, out);
+    case 32: return ToPcmClipped<16, false>(frameCount, channel1, channel2, out);
+    case 33: return ToPcmClipped<16, true>(frameCount, channel1, channel2, out);
+    case 48: return ToPcmClipped<24, false>(frameCount, channel1, channel2, out);
+    default: return ToPcmClipped<24, true>(frameCount, channel1, channel2, out);
     }
 }
 

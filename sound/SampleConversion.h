@@ -18,6 +18,10 @@ int PcmToFloat(WAVEFORMATEX format, const uint8_t* bytes, int byteCount, float* 
 
 // Scales, truncates toward zero and wraps (no clipping). Returns the bytes written.
 int FloatToPcm(WAVEFORMATEX format, int frameCount, const float* channel1, const float* channel2, uint8_t* out);
+// Rounds to the nearest step and clips at full scale: the file jobs write their results with it,
+// so that a sample given back unchanged stays the same and a raised one never wraps to the
+// opposite sign. Returns the bytes written.
+int FloatToPcmClipped(WAVEFORMATEX format, int frameCount, const float* channel1, const float* channel2, uint8_t* out);
 int FloatToPcmValue(WAVEFORMATEX format, const float* channel1, const float* channel2, int frameCount, uint8_t* out);
 
 int Read24BitSample(const uint8_t* bytes);

@@ -137,3 +137,24 @@ TEST(SampleConversion, AlignsToWholeFramesTowardZero)
     f.nBlockAlign = 6;
     EXPECT_EQ(AlignToBlock(f, 1001), 996);
 }
+
+TEST(SampleConversion, ClippedFormRoundsAndNeverWraps)
+{
+    struct Case {
+        uint16_t bits;
+        float value;
+        int want;
+    } cases[] = {
+        {16, 100.0f, 32767}, {16, -100.0f, -32768}, {16, 250.0f, 32767}, {16, -250.0f, -32768},
+        {16, 0.0021f, 1}, {16, -0.0021f, -1}, {16, 0.0014f, 0}, {16, NAN, 0},
+        {8, 100.0f, 127}, {8, -101.0f, -128}, {24, 100.0f, 8388607}, {24, -100.0f, -8388608},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bit " << c.value);
+        const WAVEFORMATEX f = platform::MakePcmFormat(44100, c.bits, 1);
+        uint8_t out[3] = {};
+        ASSERT_EQ(FloatToPcmClipped(f, 1, &c.value, nullptr, out), c.bits / 8);
+        const int got = c.bits == 8 ? out[0] - 128 : c.bits == 16 ? static_cast<int16_t>(out[0] | (out[1] << 8)) : Read24BitSample(out);
+        EXPECT_EQ(got, c.want);
+    }
+}
