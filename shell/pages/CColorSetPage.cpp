@@ -40,7 +40,7 @@ void CColorSetPage::OnLayoutMade()
 
 void CColorSetPage::OnDrawItem(CDrawItemEvent& event)
 {
-    auto* swatch = wxDynamicCast(event.GetEventObject(), wxWindow);
+    auto* swatch = dynamic_cast<wxWindow*>(event.GetEventObject());
     COLORREF* color = swatch ? SwatchColor(swatch->GetName().utf8_string()) : nullptr;
     if (!color) {
         event.Skip();

@@ -39,7 +39,6 @@ protected:
     virtual void OnLayoutMade() {}
 
 private:
-    void BindControls(wxWindow* window);
 
     PageCore& m_core;
     std::string m_layout;

@@ -15,7 +15,7 @@ wxWindow* WindowControls::Find(const std::string& id) const
 std::string WindowControls::GetText(const std::string& id)
 {
     wxWindow* w = Find(id);
-    if (auto* t = wxDynamicCast(w, wxTextCtrl))
+    if (auto* t = dynamic_cast<wxTextCtrl*>(w))
         return t->GetValue().utf8_string();
     return w ? w->GetLabel().utf8_string() : std::string();
 }
@@ -24,11 +24,11 @@ void WindowControls::SetText(const std::string& id, const std::string& text)
 {
     wxWindow* w = Find(id);
     wxString s = wxString::FromUTF8(text);
-    if (auto* t = wxDynamicCast(w, wxTextCtrl)) {
+    if (auto* t = dynamic_cast<wxTextCtrl*>(w)) {
         // ChangeValue: a text written by the page is no user edit.
         if (t->GetValue() != s)
             t->ChangeValue(s);
-    } else if (auto* st = wxDynamicCast(w, wxStaticText)) {
+    } else if (auto* st = dynamic_cast<wxStaticText*>(w)) {
         // A static's text is shown as it stands: '&' marks no mnemonic there.
         st->SetLabelText(s);
     } else if (w) {
@@ -39,9 +39,9 @@ void WindowControls::SetText(const std::string& id, const std::string& text)
 int WindowControls::GetCheck(const std::string& id)
 {
     wxWindow* w = Find(id);
-    if (auto* c = wxDynamicCast(w, wxCheckBox))
+    if (auto* c = dynamic_cast<wxCheckBox*>(w))
         return c->GetValue() ? 1 : 0;
-    if (auto* r = wxDynamicCast(w, wxRadioButton))
+    if (auto* r = dynamic_cast<wxRadioButton*>(w))
         return r->GetValue() ? 1 : 0;
     return 0;
 }
@@ -49,9 +49,9 @@ int WindowControls::GetCheck(const std::string& id)
 void WindowControls::SetCheck(const std::string& id, int checked)
 {
     wxWindow* w = Find(id);
-    if (auto* c = wxDynamicCast(w, wxCheckBox))
+    if (auto* c = dynamic_cast<wxCheckBox*>(w))
         c->SetValue(checked != 0);
-    else if (auto* r = wxDynamicCast(w, wxRadioButton)) {
+    else if (auto* r = dynamic_cast<wxRadioButton*>(w)) {
         if (checked)
             r->SetValue(true);
     }
@@ -70,9 +70,9 @@ void WindowControls::SetSelection(const std::string& id, int position)
     if (auto* c = dynamic_cast<wxItemContainer*>(w)) {
         if (position >= 0 && position < static_cast<int>(c->GetCount()))
             c->SetSelection(position);
-        else if (auto* l = wxDynamicCast(w, wxListBox))
+        else if (auto* l = dynamic_cast<wxListBox*>(w))
             l->SetSelection(wxNOT_FOUND);
-        else if (auto* ch = wxDynamicCast(w, wxChoice))
+        else if (auto* ch = dynamic_cast<wxChoice*>(w))
             ch->SetSelection(wxNOT_FOUND);
     }
 }
@@ -105,7 +105,7 @@ void WindowControls::Focus(const std::string& id)
     if (!w)
         return;
     w->SetFocus();
-    if (auto* t = wxDynamicCast(w, wxTextCtrl))
+    if (auto* t = dynamic_cast<wxTextCtrl*>(w))
         t->SelectAll();
 }
 

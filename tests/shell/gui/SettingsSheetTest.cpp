@@ -108,7 +108,7 @@ namespace {
 template <class T>
 T* Control(wxWindow& page, const char* name)
 {
-    T* w = wxDynamicCast(page.FindWindow(name), T);
+    T* w = dynamic_cast<T*>(page.FindWindow(name));
     EXPECT_NE(w, nullptr) << name;
     return w;
 }
