@@ -8,7 +8,7 @@
 #include "display/BinLoops.h"
 #include "display/GraphProfile.h"
 #include "platform/profile/Profile.h"
-#include "shell/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 #include "sound/SampleConversion.h"
 
 namespace {
@@ -45,10 +45,10 @@ CDrawWavelet::~CDrawWavelet()
     WriteInt(kDrawWavelet, "GraphMethod", GraphMethod);
     WriteInt(kDrawWavelet, "Wavelet", Wavelet);
     WriteInt(kDrawWavelet, "CommonScaleFlg", CommonScaleFlg);
-    CPexamonApp::WriteProfileDouble(kDrawWavelet, "dTotalMax", dTotalMax);
-    CPexamonApp::WriteProfileDouble(kDrawWavelet, "dTotalMin", dTotalMin);
-    CPexamonApp::WriteProfileDouble(kDrawWavelet, "dWaveletMax", dWaveletMax);
-    CPexamonApp::WriteProfileDouble(kDrawWavelet, "dWaveletMin", dWaveletMin);
+    CPexamonAppBase::WriteProfileDouble(kDrawWavelet, "dTotalMax", dTotalMax);
+    CPexamonAppBase::WriteProfileDouble(kDrawWavelet, "dTotalMin", dTotalMin);
+    CPexamonAppBase::WriteProfileDouble(kDrawWavelet, "dWaveletMax", dWaveletMax);
+    CPexamonAppBase::WriteProfileDouble(kDrawWavelet, "dWaveletMin", dWaveletMin);
     WriteInt(kDrawWavelet, "bAutoWaveletScaleFlg", bAutoWaveletScaleFlg);
     WriteInt(kFFTPara, "WinFunc", WinFunc);
 }
