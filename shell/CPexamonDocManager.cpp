@@ -1,8 +1,10 @@
 #include "shell/CPexamonDocManager.h"
 
+#include "shell/CMainFrame.h"
 #include "shell/CommandIds.h"
 #include "shell/CPexamonApp.h"
 #include "shell/CPexamonDocTemplate.h"
+#include "sound/CPexamonDoc.h"
 
 CPexamonDocManager::CPexamonDocManager()
     : wxDocManager(0, false)
@@ -33,12 +35,17 @@ wxDocument* CPexamonDocManager::CreateDocument(const wxString& path, long flags)
 {
     wxDocument* doc = TheDocument();
     if (!doc) {
-        // The first document: the template makes it with its view. A file it cannot open takes
-        // both away again; the caller then starts an empty one.
-        doc = wxDocManager::CreateDocument(path, flags);
-        if (doc && !(flags & wxDOC_NEW) && !path.empty())
-            AddFileToHistory(path);
-        return doc;
+        // The first document starts empty, with its view, and reports to the main frame from
+        // the start; a file is then opened into it, so that one which cannot be opened leaves
+        // the empty document and its window.
+        doc = wxDocManager::CreateDocument(wxString(), wxDOC_NEW | (flags & wxDOC_SILENT));
+        if (!doc)
+            return nullptr;
+        CPexamonApp* app = CPexamonApp::Get();
+        if (auto* pexamonDoc = wxDynamicCast(doc, CPexamonDoc); pexamonDoc && app && app->MainFrame())
+            pexamonDoc->SetFrameHost(&app->MainFrame()->m_Host);
+        if ((flags & wxDOC_NEW) || path.empty())
+            return doc;
     }
     if (!doc->OnSaveModified())
         return nullptr;
