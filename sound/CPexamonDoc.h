@@ -3,6 +3,7 @@
 // (DocumentSound) and the recording parameters, and carries the sound commands (CPexamonDocSound.cpp) and the opening,
 // saving and settings exchange (CPexamonDocFiles.cpp).
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <wx/docview.h>
@@ -86,7 +87,7 @@ public:
     // A capture that runs with other parameters than before the sheet is stopped and, after the
     // restart delay (during which the program goes on), started again.
     void RestartCapture();
-    bool RestartPending() const { return m_RestartTimer.IsRunning(); }
+    bool RestartPending() const { return m_pRestartTimer && m_pRestartTimer->IsRunning(); }
 
     // The file-system calls of a save and the runner of its job; tests replace them to make a
     // disk fill up, a rename cross file systems or the sheet answer by itself.
@@ -137,7 +138,8 @@ private:
     void OnRestartTimer(wxTimerEvent& event);
     // The start command the restart timer runs: ID_RECORD or ID_MONITOR.
     int m_nRestartCommand = 0;
-    wxTimer m_RestartTimer;
+    // Made when first needed: a timer needs the running application.
+    std::unique_ptr<wxTimer> m_pRestartTimer;
 
     static FrameHost s_NoFrame;
     FrameHost* m_pFrame = &s_NoFrame;

@@ -368,11 +368,11 @@ void CPexamonDoc::RestartCapture()
         return;
     // The device needs the delay to let go; the window goes on meanwhile.
     m_nRestartCommand = command;
-    if (m_RestartTimer.GetOwner() != this) {
-        m_RestartTimer.SetOwner(this);
-        Bind(wxEVT_TIMER, &CPexamonDoc::OnRestartTimer, this, m_RestartTimer.GetId());
+    if (!m_pRestartTimer) {
+        m_pRestartTimer = std::make_unique<wxTimer>(this);
+        Bind(wxEVT_TIMER, &CPexamonDoc::OnRestartTimer, this, m_pRestartTimer->GetId());
     }
-    m_RestartTimer.StartOnce(std::max(1, m_nRestartDelay));
+    m_pRestartTimer->StartOnce(std::max(1, m_nRestartDelay));
 }
 
 void CPexamonDoc::OnRestartTimer(wxTimerEvent&)
