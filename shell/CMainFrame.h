@@ -8,7 +8,6 @@
 #include <wx/timer.h>
 
 #include "platform/gdi/GdiTypes.h"
-#include "sound/FrameHost.h"
 
 class CSliderBar;
 class wxStatusBar;
@@ -42,25 +41,6 @@ public:
     void HtmlHelp(unsigned long data, unsigned command);
     // The lock indicators of the status bar, from the keyboard's state.
     void UpdateIndicators();
-
-    // What the document and its engine see of the frame: the status line, the slider and its
-    // bar's document, the FFT speed and the wait cursor.
-    class Host : public FrameHost {
-    public:
-        explicit Host(CMainFrame& frame) : m_frame(frame) {}
-        void SetStatusText(const std::string& text) override;
-        void SetSliderRange(int64_t min, int64_t max, bool redraw) override;
-        void SetSliderPos(int64_t pos) override;
-        int FFTSpeed() const override { return m_frame.m_nFFTSpeed; }
-        CPexamonDoc* SliderBarDocument() const override;
-        void SetSliderBarDocument(CPexamonDoc* doc) override;
-        void BeginWaitCursor() override;
-        void EndWaitCursor() override;
-
-    private:
-        CMainFrame& m_frame;
-    };
-    Host m_Host{*this};
 
     int m_nFFTSpeed = 1;
     wxStatusBar* m_wndStatusBar = nullptr;

@@ -1,10 +1,9 @@
 #include "shell/CPexamonDocManager.h"
 
-#include "shell/CMainFrame.h"
+#include "display/CPexamonView.h"
 #include "shell/CommandIds.h"
 #include "shell/CPexamonApp.h"
 #include "shell/CPexamonDocTemplate.h"
-#include "sound/CPexamonDoc.h"
 
 CPexamonDocManager::CPexamonDocManager()
     : wxDocManager(0, false)
@@ -35,15 +34,13 @@ wxDocument* CPexamonDocManager::CreateDocument(const wxString& path, long flags)
 {
     wxDocument* doc = TheDocument();
     if (!doc) {
-        // The first document starts empty, with its view, and reports to the main frame from
-        // the start; a file is then opened into it, so that one which cannot be opened leaves
-        // the empty document and its window.
+        // The first document starts empty, with its view; a file is then opened into it, so
+        // that one which cannot be opened (which has told why) leaves the empty document and
+        // its window, and every file goes to the document's own reading, whatever its name.
         doc = wxDocManager::CreateDocument(wxString(), wxDOC_NEW | (flags & wxDOC_SILENT));
         if (!doc)
             return nullptr;
-        CPexamonApp* app = CPexamonApp::Get();
-        if (auto* pexamonDoc = wxDynamicCast(doc, CPexamonDoc); pexamonDoc && app && app->MainFrame())
-            pexamonDoc->SetFrameHost(&app->MainFrame()->m_Host);
+        InitialUpdate(doc);
         if ((flags & wxDOC_NEW) || path.empty())
             return doc;
     }
@@ -60,5 +57,15 @@ wxDocument* CPexamonDocManager::CreateDocument(const wxString& path, long flags)
         AddFileToHistory(path);
     }
     doc->UpdateAllViews();
+    InitialUpdate(doc);
     return doc;
+}
+
+void CPexamonDocManager::InitialUpdate(wxDocument* doc)
+{
+    // Each new or opened document starts the view's per-file state afresh (markers, hold, ranges).
+    if (!doc)
+        return;
+    if (auto* view = wxDynamicCast(doc->GetFirstView(), CPexamonView))
+        view->OnInitialUpdate();
 }
