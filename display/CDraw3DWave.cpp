@@ -1,7 +1,7 @@
 #include "display/CDraw3DWave.h"
 
 #include "platform/profile/Profile.h"
-#include "shell/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // operations the two history displays share.
 #include "display/CDraw3DWave.h"
 #include "platform/gdi/CDC.h"
-#include "shell/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 
 namespace {
 // Text metrics assumed where no device can measure them (a picture being recorded).
@@ -29,7 +29,7 @@ void CDraw3DWave::Paint(CDC* dc)
         dc->SetBkColor(AppColor);
 
     LOGFONTW lf;
-    CPexamonApp::ScaleLogFont(lf, dc, ScaleFont.LogFont);
+    CPexamonAppBase::ScaleLogFont(lf, dc, ScaleFont.LogFont);
     CFont font;
     CFont* oldFont = font.CreateFontIndirect(&lf) ? dc->SelectObject(&font) : nullptr;
     dc->SetTextColor(printing ? 0x000000 : ScaleFont.TextColor);

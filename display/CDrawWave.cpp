@@ -11,7 +11,7 @@
 #include "display/BinLoops.h"
 #include "display/GraphProfile.h"
 #include "platform/profile/Profile.h"
-#include "shell/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 #include "sound/Levels.h"
 #include "sound/OctaveBands.h"
 
@@ -78,7 +78,7 @@ void CDrawWave::FreeBuffers()
 
 void CDrawWave::LoadSettings()
 {
-    CPexamonApp::GetProfileFont(ScaleFont, kMemFont);
+    CPexamonAppBase::GetProfileFont(ScaleFont, kMemFont);
     FFTMemFlag = Clamped(GetInt(kParam, "FFTMemFlag", 0), 0, 4);
     YDSP2 = GetInt(kParam, "YDSP2", 1);
     FreqLeftMin = GetInt(kParam, "FreqLeftMin", 1);
@@ -136,7 +136,7 @@ void CDrawWave::LoadSettings()
 
 void CDrawWave::SaveSettings()
 {
-    CPexamonApp::WriteProfileFont(ScaleFont, kMemFont);
+    CPexamonAppBase::WriteProfileFont(ScaleFont, kMemFont);
     WriteInt(kParam, "FFTMemFlag", FFTMemFlag);
     WriteInt(kParam, "YDSP2", YDSP2);
     WriteInt(kParam, "FreqLeftMin", FreqLeftMin);
@@ -145,10 +145,10 @@ void CDrawWave::SaveSettings()
     WriteInt(kParam, "FreqRightMax", FreqRightMax);
     WriteInt(kParam, "ChannelMode", ChannelMode);
     WriteInt(kParam, "AutoFlag", AutoFlag);
-    CPexamonApp::WriteProfileDouble(kParam, "FFT16Min", FFT16Min);
-    CPexamonApp::WriteProfileDouble(kParam, "FFT16Max", FFT16Max);
-    CPexamonApp::WriteProfileDouble(kParam, "FFT8Min2", FFT8Min2);
-    CPexamonApp::WriteProfileDouble(kParam, "FFT8Max2", FFT8Max2);
+    CPexamonAppBase::WriteProfileDouble(kParam, "FFT16Min", FFT16Min);
+    CPexamonAppBase::WriteProfileDouble(kParam, "FFT16Max", FFT16Max);
+    CPexamonAppBase::WriteProfileDouble(kParam, "FFT8Min2", FFT8Min2);
+    CPexamonAppBase::WriteProfileDouble(kParam, "FFT8Max2", FFT8Max2);
     WriteInt(kParam, "Wave16Min2", Wave16Min2);
     WriteInt(kParam, "Wave16Max2", Wave16Max2);
     WriteInt(kParam, "Spector", Spector);
@@ -192,7 +192,7 @@ void CDrawWave::SaveSettings()
 
 double CDrawWave::GetStoredDouble(const char* section, const char* key, double def)
 {
-    const double v = CPexamonApp::GetProfileDouble(section, key, def);
+    const double v = CPexamonAppBase::GetProfileDouble(section, key, def);
     return std::isfinite(v) ? v : def;
 }
 

@@ -11,7 +11,7 @@
 
 #include "platform/gdi/LogFont.h"
 #include "platform/wave/WaveFormat.h"
-#include "shell/FontSettings.h"
+#include "appbase/FontSettings.h"
 
 namespace platform {
 class CDC;

@@ -7,7 +7,7 @@
 #include "display/CDrawWave.h"
 #include "display/LabelFormat.h"
 #include "platform/gdi/CDC.h"
-#include "shell/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 
 namespace {
 
@@ -349,7 +349,7 @@ void CDrawWave::DrawCursor(CDC* dc, int arg)
         dc->SetBkMode(OPAQUE);
         dc->SetBkColor(AppColor);
         LOGFONTW lf;
-        CPexamonApp::ScaleLogFont(lf, dc, ScaleFont.LogFont);
+        CPexamonAppBase::ScaleLogFont(lf, dc, ScaleFont.LogFont);
         if (font.CreateFontIndirect(&lf))
             oldFont = dc->SelectObject(&font);
         dc->SetTextColor(ScaleFont.TextColor);

@@ -7,7 +7,7 @@
 #include "display/CDraw3DWave.h"
 #include "display/LabelFormat.h"
 #include "platform/gdi/CDC.h"
-#include "shell/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 
 namespace {
 
@@ -434,7 +434,7 @@ void CDrawWave::DrawMarkers(CDC* dc, int c, int top, int bottom)
     COLORREF oldBk = dc->SetBkColor(AppColor);
     unsigned oldAlign = dc->SetTextAlign(chart ? (TA_CENTER | TA_BOTTOM) : (TA_LEFT | TA_TOP));
     LOGFONTW lf;
-    CPexamonApp::ScaleLogFont(lf, dc, ScaleFont.LogFont);
+    CPexamonAppBase::ScaleLogFont(lf, dc, ScaleFont.LogFont);
     lf.lfHeight = static_cast<int>(lf.lfHeight * 0.9);
     CFont font;
     CFont* oldFont = font.CreateFontIndirect(&lf) ? dc->SelectObject(&font) : nullptr;

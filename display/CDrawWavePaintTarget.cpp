@@ -4,12 +4,12 @@
 // picture, whose pixels they scroll and add to.
 #include "display/CDraw3DWave.h"
 #include "platform/gdi/CDC.h"
-#include "shell/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 
 int CDrawWave::PaintBlock()
 {
     auto* self = static_cast<CDraw3DWave*>(this);
-    std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+    std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
     self->GetLineCount();
     CDC* dc = DrawRequest.dc;
     if (dc && (dc->IsPrinting() || !dc->HasAttribDC())) {

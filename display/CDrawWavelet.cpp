@@ -8,7 +8,7 @@
 #include "display/BinLoops.h"
 #include "display/GraphProfile.h"
 #include "platform/profile/Profile.h"
-#include "shell/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 #include "sound/SampleConversion.h"
 
 namespace {
@@ -45,10 +45,10 @@ CDrawWavelet::~CDrawWavelet()
     WriteInt(kDrawWavelet, "GraphMethod", GraphMethod);
     WriteInt(kDrawWavelet, "Wavelet", Wavelet);
     WriteInt(kDrawWavelet, "CommonScaleFlg", CommonScaleFlg);
-    CPexamonApp::WriteProfileDouble(kDrawWavelet, "dTotalMax", dTotalMax);
-    CPexamonApp::WriteProfileDouble(kDrawWavelet, "dTotalMin", dTotalMin);
-    CPexamonApp::WriteProfileDouble(kDrawWavelet, "dWaveletMax", dWaveletMax);
-    CPexamonApp::WriteProfileDouble(kDrawWavelet, "dWaveletMin", dWaveletMin);
+    CPexamonAppBase::WriteProfileDouble(kDrawWavelet, "dTotalMax", dTotalMax);
+    CPexamonAppBase::WriteProfileDouble(kDrawWavelet, "dTotalMin", dTotalMin);
+    CPexamonAppBase::WriteProfileDouble(kDrawWavelet, "dWaveletMax", dWaveletMax);
+    CPexamonAppBase::WriteProfileDouble(kDrawWavelet, "dWaveletMin", dWaveletMin);
     WriteInt(kDrawWavelet, "bAutoWaveletScaleFlg", bAutoWaveletScaleFlg);
     WriteInt(kFFTPara, "WinFunc", WinFunc);
 }
@@ -262,18 +262,24 @@ void CDrawWavelet::WaveletExtremes(double& signalMax, double& signalMin, double*
         lo = b;
     };
 
+    // Over the values the rows draw, so that the ranges fit what is on the screen.
+    double span;
+    const int lastSample = LastShownIndex(DataCount, span);
+    const int sampleFrom[2] = {0, 0};
+    const int sampleTo[2] = {lastSample, lastSample};
     double a, b;
-    extremes(samples, IndexStart, IndexEnd, a, b);
+    extremes(samples, sampleFrom, sampleTo, a, b);
     symmetric(a, b, signalMax, signalMin);
 
-    const int first = std::max(StartLevel, 1);
-    const int last = std::min(EndLevel, kLevels);
+    int first, last;
+    ShownLevels(first, last);
     double common = 0.0, commonLow = 0.0;
     bool anyLevel = false;
     for (int level = first; level <= last; ++level) {
-        const int offset = level < 31 ? DataCount >> level : 0;
+        const int offset = DataCount >> level;
+        const int shown = LastShownIndex(offset, span);
         const int from[2] = {offset, offset};
-        const int to[2] = {2 * offset - 1, 2 * offset - 1};
+        const int to[2] = {offset + shown, offset + shown};
         double hi, lo;
         extremes(coefficients, from, to, hi, lo);
         levelMax[level - 1] = hi;
@@ -301,8 +307,8 @@ void CDrawWavelet::WaveletExtremes(double& signalMax, double& signalMin, double*
 
 void CDrawWavelet::TrackLevelRanges(const double* levelMax, const double* levelMin)
 {
-    const int first = std::max(StartLevel, 1);
-    const int last = std::min(EndLevel, kLevels);
+    int first, last;
+    ShownLevels(first, last);
     const int hold = RangeHoldBlocks();
     for (int level = first; level <= last; ++level) {
         const int k = level - 1;

@@ -23,7 +23,23 @@ public:
     void UpdateYRange();
     void WaveletExtremes(double& signalMax, double& signalMin, double* levelMax, double* levelMin);
     void TrackLevelRanges(const double* levelMax, const double* levelMin);
+
+    // The wavelet display (CDrawWaveletGraph.cpp).
     void DrawWaveletGraph(CDC* dc);
+    void DrawWaveletChannel(CDC* dc, int channel, int x0, int y0, int x1, int y1, const float* samples,
+                            const float* coefficients, bool leftLabels, bool rightLabels);
+    void DrawRowFrame(CDC* dc, int left, int top, int right, int bottom);
+    void DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, int bottom, const float* values, int count,
+                       double max, double min, bool isLevel);
+    void DrawLevelScale(CDC* dc, int x0, int x1);
+    void DrawWaveletTimeAxis(CDC* dc, int x0, int x1, int rows);
+    // The levels drawn for the current block: the stored ones kept within 1..15 and in order, then
+    // lowered to what the block's rate and length hold. The stored settings are left as the user
+    // chose them, so one short file does not lower them for good. last < first: no level rows.
+    void ShownLevels(int& first, int& last) const;
+    // The last index a row of count values shows (never count or more; -1 when it shows nothing),
+    // and the span s over which the values 0 .. s spread across the row.
+    int LastShownIndex(int count, double& span) const;
 
     // Stored settings of the wavelet display.
     int StartLevel = 1;

@@ -6,7 +6,7 @@
 
 #include "display/CDraw3DWave.h"
 #include "platform/gdi/CMetaFileDC.h"
-#include "shell/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 
 int MulDiv(int a, int b, int c)
 {
@@ -59,7 +59,7 @@ GraphRectangle GetPrintRect(const GraphRectangle& page, const MarginRect& margin
 
 int DrawGraphOn(CDraw3DWave& graph, CDC* dc, const GraphRectangle& rect)
 {
-    std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+    std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
     const GraphRectangle saved = graph.GraphRect;
     CDC* savedDc = graph.DrawRequest.dc;
     graph.GraphRect = rect;

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ make ninja-build pkg-config git
   libwxgtk3.2-dev libcairo2-dev libpango1.0-dev libpulse-dev
-  fonts-noto-cjk locales
+  fonts-noto-cjk locales adwaita-icon-theme
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick

@@ -1,32 +1,123 @@
 #pragma once
-// The application object. The profile routines are static: they need no running application, so
-// the libraries and headless tests use them as they are.
-#include <mutex>
+// The application object: start-up and shut-down of the one-document program, and what several
+// subsystems share (the document and the view, the documents folder, the print margins). The
+// stored doubles and fonts and the drawing lock come from CPexamonAppBase, below the engine and
+// the graph.
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <wx/app.h>
 
-#include "shell/FontSettings.h"
+#include "appbase/CPexamonAppBase.h"
+#include "platform/gdi/GdiTypes.h"
 
-namespace platform {
-class CDC;
-}
+class CMainFrame;
+class CPexamonDoc;
+class CPexamonView;
+class wxDocManager;
+class wxHtmlHelpController;
 
-class CPexamonApp : public wxApp {
+class CPexamonApp : public wxApp, public CPexamonAppBase {
 public:
-    // Doubles are kept as "%lf" text in the C locale; text that is no number reads as 0.
-    static double GetProfileDouble(const std::string& section, const std::string& key, double def);
-    static bool WriteProfileDouble(const std::string& section, const std::string& key, double value);
+    static constexpr const char* kProfileKey = "Pexamon Ver.8.3";
+    static constexpr const char* kAppName = "Pexamon";
+    static constexpr int kRecentFiles = 10;
+    static constexpr int kDefaultMargin = 567;   // twips: one centimetre
+    static constexpr int kDefaultHelpTopic = 4;
 
-    // Missing keys take the defaults of the graph font (white "ＭＳ ゴシック", height -16).
-    static void GetProfileFont(FontSettings& out, const std::string& section);
-    static bool WriteProfileFont(const FontSettings& in, const std::string& section);
+    CPexamonApp();
+    ~CPexamonApp() override;
+    // The running application, or null (tools and headless tests run without one).
+    static CPexamonApp* Get();
 
-    // The stored font fitted to the device a picture is drawn on (CPexamonAppDrawing.cpp).
-    static LOGFONTW& ScaleLogFont(LOGFONTW& out, platform::CDC* dc, const LOGFONTW& in);
+    // wx's entry: the start-up runs from inside the event loop, so that its messages can be shown.
+    bool OnInit() override;
+    int OnExit() override;
+    // The start-up proper; false ends the program.
+    bool InitInstance();
+    int ExitInstance();
 
-    // Held around the painting of every block and around every change the user-interface thread
-    // makes to the graph object while the refresh thread may draw; re-entrant, like the section it
-    // stands for.
-    static std::recursive_mutex m_csDraw;
+    void LoadMargins();
+    void SaveMargins();
+    // The recent-file list in the profile ("Recent File List", "File1" .. "File10").
+    void LoadRecentFiles();
+    void SaveRecentFiles();
+
+    // Commands (CPexamonAppCommands.cpp).
+    void OnFileNew(wxCommandEvent& event);
+    void OnFileOpen(wxCommandEvent& event);
+    void OnUpdateFileOpen(wxUpdateUIEvent& event);
+    void OnFileSaveAs(wxCommandEvent& event);
+    void OnUpdateFileSaveAs(wxUpdateUIEvent& event);
+    void OnAppAbout(wxCommandEvent& event);
+    void OnPlayLevel(wxCommandEvent& event);
+    void OnRecordLevel(wxCommandEvent& event);
+    void OnSelectSoundCard(wxCommandEvent& event);
+    void OnHelpContents(wxCommandEvent& event);
+
+    // Asks for a file to write; type 0 wav, 1 csv, 2 txt, -1 any. On true path holds the choice.
+    static bool PromptFileName(std::string& path, int type);
+    // Saves the current sound under a name the user chooses; true only when it was saved.
+    bool DoSaveAsDialog(std::string& path);
+    // Opens a file as the document, as the open dialog, the command line and a drop do.
+    bool OpenDocumentFile(const std::string& path);
+
+    // Level programs: the mixer beside our own executable on version 6 and later, the system's
+    // old volume program before. Returns what was started (for the log and the tests).
+    struct ProgramLine {
+        std::string path;
+        std::vector<std::string> args;
+    };
+    static ProgramLine LevelProgramFor(bool recording, int osMajor, int storedDevice);
+    void StartLevelProgram(bool recording);
+
+    // Help (CPexamonAppHelp.cpp).
+    static unsigned GetHelpTopic(unsigned long context);
+    void WinHelp(unsigned long data, unsigned command = 0);
+    // Shows the help book at the topic; false (after telling the user) when the book is missing.
+    bool ShowHelpTopic(unsigned topic);
+    // Where the help book is looked for: beside the executable, then the installed share folder.
+    static std::string HelpBookPath();
+    // Tests see which topic would be shown instead of a help window.
+    std::function<void(unsigned topic)> m_helpShower;
+
+    // The device choice (CPexamonAppSoundCard.cpp); startup: false. Always true.
+    struct SoundCardChoice {
+        std::vector<std::string> outputs, inputs;
+        int output = -1, input = -1;
+    };
+    using SoundCardChooser = std::function<std::optional<std::pair<int, int>>(const SoundCardChoice&)>;
+    bool SelectSoundCard(bool command);
+    // Tests answer the device dialog; empty: the dialog is shown.
+    SoundCardChooser m_soundCardChooser;
+
+    CMainFrame* MainFrame() const { return m_pMainFrame; }
+    wxDocManager* DocManager() const { return m_pDocManager; }
+
+    std::string m_strDefaultFile;
+    std::string m_strDataDir;
+    platform::RECT m_rcMargin;
+
+    // The one document and its view, null until they exist (the document and the view set them).
+    static CPexamonDoc* m_pDoc;
+    static CPexamonView* m_pView;
+
+    // One tick of the display-refresh thread (CPexamonAppUpdateDisplay.cpp): the newest analysis
+    // window of the capture ring or of the play file, handed to the view once. Returns 1.
+    static int UpdateDisplay();
+    // Bytes from..to-1 of buffer become silence in the engine's current format.
+    static void FillSilence(uint8_t* buffer, int64_t from, int64_t to);
+    // The key of the block last handed to the view; only the refresh thread uses it.
+    static int64_t m_nShownBlock;
+
+private:
+    wxDocManager* m_pDocManager = nullptr;
+    CMainFrame* m_pMainFrame = nullptr;
+    wxHtmlHelpController* m_pHelp = nullptr;
+    bool m_bStarted = false;
+
+    wxDECLARE_EVENT_TABLE();
 };

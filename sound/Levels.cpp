@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shell/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 
 std::atomic<double> DbReference{1.0};
 
@@ -30,11 +30,11 @@ double LinearToDb(double x, int bits)
 
 void LoadDbConst()
 {
-    DbReference.store(CPexamonApp::GetProfileDouble(kSection, kKey, kDefaultReference), std::memory_order_relaxed);
+    DbReference.store(CPexamonAppBase::GetProfileDouble(kSection, kKey, kDefaultReference), std::memory_order_relaxed);
 }
 
 void SaveDbConst(double x)
 {
     DbReference.store(x, std::memory_order_relaxed);
-    CPexamonApp::WriteProfileDouble(kSection, kKey, x);
+    CPexamonAppBase::WriteProfileDouble(kSection, kKey, x);
 }

@@ -10,6 +10,7 @@ namespace platform {
 
 struct FileDialogRequest {
     bool open = true;                 // false: a save dialog, which asks before overwriting
+    bool mustExist = true;            // an open dialog that takes only existing files
     std::string title;
     std::string folder;               // where the dialog starts
     std::string fileName;             // the name it proposes

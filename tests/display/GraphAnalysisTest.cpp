@@ -74,6 +74,8 @@ protected:
         g->AutoFlag = 1;
         g->WaveAutoScaleFlg = 1;
         g->WaveFitFlg = 1;
+        g->MaxRange = 93;
+        g->WaveRange = 93;
         g->n2ChMethod = 0;
         g->RecordingActive = 0;
         g->AutoEnd = 0;

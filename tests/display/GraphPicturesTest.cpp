@@ -248,3 +248,40 @@ TEST_F(GraphPictures, PrintedSpectrumUsesThePrintColours)
     EXPECT_EQ(px(5, 5), 0xFFFFFFu);                                     // no window background
     cairo_surface_destroy(page);
 }
+
+TEST_F(GraphPictures, WaveletOfAChirpAndOfTwoTones)
+{
+    g->DisplayMode = 2;
+    g->StartLevel = 1;
+    g->EndLevel = 15;
+    g->GraphMethod = 1;
+    g->Wavelet = 7;   // Daubechies8
+    g->bAutoWaveletScaleFlg = 1;
+    g->CommonScaleFlg = 0;
+    g->SecFlg = 1;
+    for (int k = 0; k < CDraw3DWave::kLevels; ++k) {
+        g->LevelMax[k] = g->LevelRunMax[k] = -1e20;
+        g->LevelMin[k] = g->LevelRunMin[k] = 1e20;
+    }
+    // An exponential sweep from 50 Hz to 16 kHz: its energy moves level by level, fine to coarse
+    // read from the bottom row up, as time goes on.
+    const int frames = 16384;
+    const double f0 = 50, f1 = 16000, T = frames / 44100.0, k = std::log(f1 / f0);
+    auto chirp = [&](int i) {
+        double t = i / 44100.0;
+        return 70 * std::sin(2 * kPi * f0 * T / k * (std::exp(k * t / T) - 1));
+    };
+    Render({Pcm16(frames, chirp, chirp)}, "wavelet_chirp");
+    EXPECT_GT(CountInPane(0, g->SpecColor1), 1000);   // the signal row
+    EXPECT_GT(CountInPane(1, g->SpecColor1), 1000);
+    for (int k = 0; k < CDraw3DWave::kLevels; ++k) {
+        g->LevelMax[k] = g->LevelRunMax[k] = -1e20;
+        g->LevelMin[k] = g->LevelRunMin[k] = 1e20;
+    }
+    g->ShownMax = g->RunMax = -1e20;
+    g->ShownMin = g->RunMin = 1e20;
+    g->ChannelMode = 1;
+    Render({Pcm16(8192, [](int i) { return Sine(440, 40, i) + Sine(5000, 30, i); }, [](int) { return 0.0; })},
+           "wavelet_two_tones");
+    EXPECT_GT(CountInPane(0, g->SpecColor1), 1000);
+}

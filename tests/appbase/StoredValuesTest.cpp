@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/profile/Profile.h"
-#include "shell/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -31,7 +31,7 @@ protected:
 TEST_F(StoredValues, DoublesAreSixDecimalsInTheCLocale)
 {
     EXPECT_TRUE(m_commaLocale) << "de_DE.UTF-8 is made by scripts/setup.sh";
-    EXPECT_EQ(CPexamonApp::GetProfileDouble("Param", "DBConst4", 1.25), 1.25);
+    EXPECT_EQ(CPexamonAppBase::GetProfileDouble("Param", "DBConst4", 1.25), 1.25);
     struct Case {
         double value;
         const char* text;
@@ -39,21 +39,21 @@ TEST_F(StoredValues, DoublesAreSixDecimalsInTheCLocale)
     } cases[] = {{1.5, "1.500000", 1.5}, {-0.25, "-0.250000", -0.25}, {1e-7, "0.000000", 0.0},
                  {10000.0, "10000.000000", 10000.0}, {2.0 / 3.0, "0.666667", 0.666667}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(CPexamonApp::WriteProfileDouble("Param", "X", c.value));
+        ASSERT_TRUE(CPexamonAppBase::WriteProfileDouble("Param", "X", c.value));
         EXPECT_EQ(Profile().GetString("Param", "X", ""), c.text);
-        EXPECT_EQ(CPexamonApp::GetProfileDouble("Param", "X", 99.0), c.back) << c.text;
+        EXPECT_EQ(CPexamonAppBase::GetProfileDouble("Param", "X", 99.0), c.back) << c.text;
     }
     Profile().WriteString("Param", "X", "keine Zahl");
-    EXPECT_EQ(CPexamonApp::GetProfileDouble("Param", "X", 99.0), 0.0);
+    EXPECT_EQ(CPexamonAppBase::GetProfileDouble("Param", "X", 99.0), 0.0);
     Profile().WriteString("Param", "X", "2,5");   // what a comma locale would have written: read up to the comma
-    EXPECT_EQ(CPexamonApp::GetProfileDouble("Param", "X", 99.0), 2.0);
+    EXPECT_EQ(CPexamonAppBase::GetProfileDouble("Param", "X", 99.0), 2.0);
 }
 
 TEST_F(StoredValues, AnEmptyProfileGivesTheDefaultGraphFont)
 {
     FontSettings f;
     f.TextColor = 0;
-    CPexamonApp::GetProfileFont(f, "MemFont");
+    CPexamonAppBase::GetProfileFont(f, "MemFont");
     const LOGFONTW& lf = f.LogFont;
     EXPECT_EQ(lf.lfHeight, -16);
     EXPECT_EQ(lf.lfWidth, 0);
@@ -86,18 +86,18 @@ TEST_F(StoredValues, FontsRoundTripUnderTheirSection)
     lf.lfPitchAndFamily = 34;
     platform::SetFaceName(lf, "Noto Sans CJK JP");
     in.TextColor = platform::RGB(1, 2, 3);
-    ASSERT_TRUE(CPexamonApp::WriteProfileFont(in, "Font7"));
+    ASSERT_TRUE(CPexamonAppBase::WriteProfileFont(in, "Font7"));
     EXPECT_EQ(Profile().GetInt("Font7", "Escapement", 0), 900);
     EXPECT_EQ(Profile().GetString("Font7", "FaceName", ""), "Noto Sans CJK JP");
     EXPECT_EQ(Profile().GetInt("Font7", "FontColor2", 0), 0x030201);
 
     platform::Profile::Instance().SetFile(m_dir.File("Pexamon Ver.8.3.ini"));   // from the disk
     FontSettings out;
-    CPexamonApp::GetProfileFont(out, "Font7");
+    CPexamonAppBase::GetProfileFont(out, "Font7");
     EXPECT_EQ(std::memcmp(&out.LogFont, &in.LogFont, sizeof(LOGFONTW)), 0);
     EXPECT_EQ(out.TextColor, in.TextColor);
     FontSettings other;
-    CPexamonApp::GetProfileFont(other, "MemFont");
+    CPexamonAppBase::GetProfileFont(other, "MemFont");
     EXPECT_EQ(other.LogFont.lfHeight, -16) << "sections are separate";
 }
 
@@ -107,7 +107,7 @@ TEST_F(StoredValues, StoredFontFieldsAreCutToWhatTheRecordHolds)
     Profile().WriteInt("MemFont", "Italic", 0x101);
     Profile().WriteInt("MemFont", "CharSet", -1);
     FontSettings f;
-    CPexamonApp::GetProfileFont(f, "MemFont");
+    CPexamonAppBase::GetProfileFont(f, "MemFont");
     EXPECT_EQ(platform::FaceNameUtf8(f.LogFont), "ゴシック体ゴシック体ゴシック体ゴシック体ゴシック体ゴシック体ゴ");
     EXPECT_EQ(f.LogFont.lfFaceName[31], U'\0');
     EXPECT_EQ(f.LogFont.lfItalic, 1);

@@ -1,5 +1,5 @@
 // The application's stored doubles and fonts.
-#include "shell/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 
 #include <cstdint>
 
@@ -40,18 +40,18 @@ constexpr int kDefaultColor = 0xFFFFFF;
 
 } // namespace
 
-double CPexamonApp::GetProfileDouble(const std::string& section, const std::string& key, double def)
+double CPexamonAppBase::GetProfileDouble(const std::string& section, const std::string& key, double def)
 {
     auto& profile = platform::Profile::Instance();
     return platform::Profile::ParseDouble(profile.GetString(section, key, platform::Profile::FormatDouble(kDoubleFormat, def)));
 }
 
-bool CPexamonApp::WriteProfileDouble(const std::string& section, const std::string& key, double value)
+bool CPexamonAppBase::WriteProfileDouble(const std::string& section, const std::string& key, double value)
 {
     return platform::Profile::Instance().WriteString(section, key, platform::Profile::FormatDouble(kDoubleFormat, value));
 }
 
-void CPexamonApp::GetProfileFont(FontSettings& out, const std::string& section)
+void CPexamonAppBase::GetProfileFont(FontSettings& out, const std::string& section)
 {
     auto& profile = platform::Profile::Instance();
     LOGFONTW& lf = out.LogFont;
@@ -67,7 +67,7 @@ void CPexamonApp::GetProfileFont(FontSettings& out, const std::string& section)
     out.TextColor = static_cast<COLORREF>(profile.GetInt(section, kColorKey, kDefaultColor));
 }
 
-bool CPexamonApp::WriteProfileFont(const FontSettings& in, const std::string& section)
+bool CPexamonAppBase::WriteProfileFont(const FontSettings& in, const std::string& section)
 {
     auto& profile = platform::Profile::Instance();
     const LOGFONTW& lf = in.LogFont;

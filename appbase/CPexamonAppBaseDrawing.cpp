@@ -1,15 +1,15 @@
 #include <cstdlib>
 
 #include "platform/gdi/CDC.h"
-#include "shell/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 
-std::recursive_mutex CPexamonApp::m_csDraw;
+std::recursive_mutex CPexamonAppBase::m_csDraw;
 
 namespace {
 constexpr int kScreenDpi = 96;
 }
 
-LOGFONTW& CPexamonApp::ScaleLogFont(LOGFONTW& out, platform::CDC* dc, const LOGFONTW& in)
+LOGFONTW& CPexamonAppBase::ScaleLogFont(LOGFONTW& out, platform::CDC* dc, const LOGFONTW& in)
 {
     out = in;
     const int h = std::abs(in.lfHeight);

@@ -1,0 +1,347 @@
+// Display mode 2: per shown channel a stack of rows, the block's samples on top and one row of
+// detail coefficients per wavelet level below, with the value range on the left, the frequency
+// band of each level on the right and one time axis through all rows.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "display/CDrawWavelet.h"
+#include "display/LabelFormat.h"
+#include "platform/gdi/CDC.h"
+#include "platform/strings/StringTable.h"
+
+namespace {
+
+// Band texts of the levels: lower edge over upper edge, for the rates 11025, 22050 and 44100 Hz
+// and for 48000, 96000 Hz and all others.
+constexpr unsigned kLowerEdge441 = 41476;
+constexpr unsigned kUpperEdge441 = 41496;
+constexpr unsigned kLowerEdge48 = 41515;
+constexpr unsigned kUpperEdge48 = 41530;
+constexpr int kMaxLevelTexts = 15;   // entries in each of the 48 kHz tables
+
+int CharCount(const std::string& utf8)
+{
+    int n = 0;
+    for (unsigned char c : utf8)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+bool Overlap(const RECT& a, const RECT& b)
+{
+    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+void Line(CDC* dc, int x1, int y1, int x2, int y2)
+{
+    dc->MoveTo(x1, y1);
+    dc->LineTo(x2, y2);
+}
+
+// The two string ids of level's band at rate; false when the tables have no text for it.
+bool LevelTextIds(uint32_t rate, int level, unsigned& lower, unsigned& upper)
+{
+    int i;
+    unsigned lo = kLowerEdge48, up = kUpperEdge48;
+    switch (rate) {
+    case 11025: i = level + 1; lo = kLowerEdge441; up = kUpperEdge441; break;
+    case 22050: i = level; lo = kLowerEdge441; up = kUpperEdge441; break;
+    case 44100: i = level - 1; lo = kLowerEdge441; up = kUpperEdge441; break;
+    case 48000: i = level + 1; break;
+    case 96000: i = level; break;
+    default: i = level - 1; break;
+    }
+    const int texts = lo == kLowerEdge441 ? 13 : kMaxLevelTexts;
+    if (i < 0 || i >= texts)
+        return false;
+    lower = lo + i;
+    upper = up + i;
+    return true;
+}
+
+} // namespace
+
+void CDrawWavelet::ShownLevels(int& first, int& last) const
+{
+    first = std::clamp(StartLevel, 1, kMaxStoredLevel);
+    last = std::clamp(EndLevel, 1, kMaxStoredLevel);
+    if (first > last)
+        std::swap(first, last);
+    int limit = kMaxStoredLevel;
+    switch (DataFormat.nSamplesPerSec) {
+    case 11025: limit = 11; break;
+    case 22050: limit = 12; break;
+    case 44100:
+    case 48000: limit = 13; break;
+    case 96000: limit = 14; break;
+    default: break;
+    }
+    // A level holds DataCount / 2^level coefficients: at least one.
+    int depth = 0;
+    while (depth < 31 && (int64_t(1) << (depth + 1)) <= DataCount)
+        ++depth;
+    limit = std::min(limit, depth);
+    first = std::min(first, limit);
+    last = std::min(last, limit);
+    if (limit < 1) {
+        first = 1;
+        last = 0;
+    }
+}
+
+int CDrawWavelet::LastShownIndex(int count, double& span) const
+{
+    span = 0;
+    if (MaxRange == 0 || count < 1)
+        return -1;
+    double s = (count + 1.0) * WaveRange / MaxRange;
+    if (!(s > 0) || !std::isfinite(s))
+        return -1;
+    if (std::floor(s) > count - 1)
+        s = count - 1;
+    span = s;
+    return static_cast<int>(std::floor(s));
+}
+
+void CDrawWavelet::DrawWaveletGraph(CDC* dc)
+{
+    const int w = CharWidth, h = CharHeight;
+    const GraphRectangle& g = GraphRect;
+    const int top = g.top + h, bottom = g.bottom - 2 * h;
+    const bool both = Channel1Shown && Channel2Shown;
+    unsigned oldAlign = dc->SetTextAlign(TA_LEFT | TA_BOTTOM);
+    if (both) {
+        const int m = ((g.left + 8 * w) + (g.right - 10 * w)) / 2;
+        dc->TextOut(g.left + 8 * w, top, "Channel-1 (Left)");
+        dc->TextOut(m + 5, top, "Channel-2 (Right)");
+        dc->SetTextAlign(oldAlign);
+        DrawWaveletChannel(dc, 0, g.left + 8 * w, top, m - 5, bottom, ChannelBuf1, HoldBuf1, true, false);
+        DrawWaveletChannel(dc, 1, m + 5, top, g.right - 10 * w, bottom, ChannelBuf2, HoldBuf2, false, true);
+    } else {
+        const int c = Channel1Shown ? 0 : 1;
+        dc->TextOut(g.left + 8 * w, top, c == 0 ? "Channel-1" : "Channel-2");
+        dc->SetTextAlign(oldAlign);
+        DrawWaveletChannel(dc, c, g.left + 8 * w, top, g.right - 10 * w, bottom, c == 0 ? ChannelBuf1 : ChannelBuf2,
+                           c == 0 ? HoldBuf1 : HoldBuf2, true, true);
+    }
+    CursorDrawn = 0;
+}
+
+void CDrawWavelet::DrawWaveletChannel(CDC* dc, int channel, int x0, int y0, int x1, int y1, const float* samples,
+                                      const float* coefficients, bool leftLabels, bool rightLabels)
+{
+    if (x1 < x0 || y1 < y0 || channel < 0 || channel > 1)
+        return;
+    const int w = CharWidth, h = CharHeight;
+    BandLeft = x0;
+    BandRight = x1;
+    PaneLeft[channel] = x0;
+    PaneRight[channel] = x1;
+
+    int first, last;
+    ShownLevels(first, last);
+    const int rows = last - first + 2;
+    if (rows < 1)
+        return;
+    RowTop[0] = y0;
+    for (int j = 1; j < rows; ++j) {
+        const int b = y0 + static_cast<int>(static_cast<int64_t>(j) * (y1 - y0) / rows);
+        RowBottom[j - 1] = b - 2;
+        RowTop[j] = b + 2;
+    }
+    RowBottom[rows - 1] = y1;
+    PaneTop[channel] = RowTop[0];
+    PaneBottom[channel] = RowBottom[0];
+
+    for (int k = 0; k < rows; ++k)
+        DrawRowFrame(dc, x0, RowTop[k], x1, RowBottom[k]);
+    DrawWaveletTimeAxis(dc, x0, x1, rows);
+    if (leftLabels)
+        DrawLevelScale(dc, x0, x1);
+    if (!Analysed)
+        return;
+
+    DrawBandCurve(dc, channel, x0, RowTop[0], x1, RowBottom[0], samples, DataCount, ShownMax, ShownMin, false);
+    DrawMarkers(dc, channel, RowTop[0], RowBottom[0]);
+
+    unsigned oldAlign = dc->SetTextAlign(TA_LEFT | TA_TOP);
+    if (rightLabels) {
+        dc->TextOut(x1 + w, RowTop[0], "Original");
+        dc->TextOut(x1 + 3 * w, RowTop[0] + h, "Wave");
+    }
+    for (int level = first; level <= last; ++level) {
+        const int k = level - first + 1;
+        const int count = DataCount >> level;
+        DrawBandCurve(dc, channel, x0, RowTop[k], x1, RowBottom[k], coefficients + count, count,
+                      LevelMax[level - 1], LevelMin[level - 1], true);
+        unsigned lower, upper;
+        if (rightLabels && LevelTextIds(DataFormat.nSamplesPerSec, level, lower, upper)) {
+            dc->TextOut(x1 + w, RowTop[k], platform::LoadString(lower));
+            dc->TextOut(x1 + 2 * w, RowTop[k] + h, platform::LoadString(upper));
+        }
+    }
+    dc->SetTextAlign(oldAlign);
+}
+
+void CDrawWavelet::DrawRowFrame(CDC* dc, int left, int top, int right, int bottom)
+{
+    CPen pen(PS_SOLID, 1, DeviceColor(dc, FrameColor, 0x000000));
+    CBrush brush(DeviceColor(dc, BaseColor, 0xFFFFFF));
+    CPen* oldPen = dc->SelectObject(&pen);
+    CBrush* oldBrush = dc->SelectObject(&brush);
+    // The frame lines are the row's edges, so a curve clamped to the row lies on them.
+    dc->Rectangle(left, top, right + 1, bottom + 1);
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+}
+
+void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, int bottom, const float* values,
+                                 int count, double max, double min, bool isLevel)
+{
+    if (!values || channel < 0 || channel > 1)
+        return;
+    CPen pen(PS_SOLID, 1, isLevel ? DeviceColor(dc, SpecColor0, 0xFF0000) : DeviceColor(dc, SpecColor1, 0x0000FF));
+    CPen* oldPen = dc->SelectObject(&pen);
+    if (max == min) {
+        max += 1;
+        min -= 1;
+    }
+    auto yOf = [&](double v) { return std::clamp(ToPixel(bottom - (v - min) * (bottom - top) / (max - min)), top, bottom); };
+    if (!isLevel) {
+        YScale[channel] = (top - bottom) / (max - min);
+        YOffset[channel] = bottom - YScale[channel] * min;
+    }
+    double s;
+    const int last = LastShownIndex(count, s);
+    if (last < 0) {
+        dc->SelectObject(oldPen);
+        return;
+    }
+    if (!isLevel && s > 1) {
+        XScale[channel] = (x1 - x0) / s;
+        XOffset[channel] = x0;
+    }
+    auto xOf = [&](int j) { return ToPixel(x0 + j * double(x1 - x0) / s); };
+
+    if (!isLevel || GraphMethod != 1) {
+        if (s <= 1) {
+            const int y = yOf(values[0]);
+            Line(dc, x0, y, x1, y);
+        } else {
+            // At most three points a pixel column: the column's extremes and the step into the next.
+            std::vector<POINT> points;
+            points.reserve(3 * static_cast<size_t>(std::max(x1 - x0, 0)) + 8);
+            int xc = xOf(0);
+            points.push_back(POINT{xc, yOf(values[0])});
+            float hi = values[0], lo = values[0];
+            for (int j = 1; j <= last; ++j) {
+                const float v = values[j];
+                const int x = xOf(j);
+                if (x == xc) {
+                    hi = std::max(hi, v);
+                    lo = std::min(lo, v);
+                    continue;
+                }
+                if (hi != lo) {
+                    points.push_back(POINT{xc, yOf(hi)});
+                    points.push_back(POINT{xc, yOf(lo)});
+                }
+                points.push_back(POINT{x, yOf(v)});
+                xc = x;
+                hi = lo = v;
+            }
+            points.push_back(POINT{x1, points.back().y});
+            dc->Polyline(points.data(), static_cast<int>(points.size()));
+        }
+    } else {
+        const int zero = yOf(0);
+        Line(dc, x0, zero, x1, zero);
+        if (s > 0) {
+            // Sample j stands in column x(j + 1); a column shows its extremes at the next one.
+            int xc = xOf(1);
+            float hi = values[0], lo = values[0];
+            int held = 1;
+            for (int j = 1; j <= last; ++j) {
+                const float v = values[j];
+                const int x = xOf(j + 1);
+                if (x == xc) {
+                    hi = std::max(hi, v);
+                    lo = std::min(lo, v);
+                    ++held;
+                    continue;
+                }
+                if (x <= x1) {
+                    if (held > 1) {
+                        Line(dc, x, zero, x, yOf(hi));
+                        Line(dc, x, zero, x, yOf(lo));
+                    } else {
+                        Line(dc, x, zero, x, yOf(v));
+                    }
+                }
+                xc = x;
+                hi = lo = v;
+                held = 1;
+            }
+        }
+    }
+    dc->SelectObject(oldPen);
+}
+
+void CDrawWavelet::DrawLevelScale(CDC* dc, int x0, int)
+{
+    const int h = CharHeight;
+    int first, last;
+    ShownLevels(first, last);
+    unsigned oldAlign = dc->SetTextAlign(TA_RIGHT | TA_TOP);
+    dc->TextOut(x0, RowTop[0], LabelFormat("%5.0f ", ShownMax));
+    dc->TextOut(x0, RowBottom[0] - h, LabelFormat("%5.0f ", ShownMin));
+    for (int level = first; level <= last; ++level) {
+        const int k = level - first + 1;
+        dc->TextOut(x0, RowTop[k] + 2, LabelFormat("%5.0f ", LevelMax[level - 1]));
+        dc->TextOut(x0, RowBottom[k] - h, LabelFormat("%5.0f ", LevelMin[level - 1]));
+    }
+    dc->SetTextAlign(oldAlign);
+}
+
+void CDrawWavelet::DrawWaveletTimeAxis(CDC* dc, int x0, int x1, int rows)
+{
+    if (rows < 1 || rows > kRows)
+        return;
+    const int w = CharWidth, h = CharHeight;
+    const double rate = DataFormat.nSamplesPerSec ? DataFormat.nSamplesPerSec : 44100.0;
+    double span = (IndexEnd[0] - IndexStart[0]) / rate;
+    if (span == 0)
+        span = 1e-10;
+    const double p = (x1 - x0) / span;
+    double step, first;
+    GetTickStep(0, span, step, first);
+
+    CPen pen(PS_SOLID, 1, DeviceColor(dc, FrameColor, 0x000000));
+    CPen* oldPen = dc->SelectObject(&pen);
+    unsigned oldAlign = dc->SetTextAlign(TA_CENTER | TA_TOP);
+    const int y = RowBottom[rows - 1] + 1;
+    bool any = false;
+    RECT lastBox;
+    // Ticks counted by index, so the walk ends for any span; far more ticks than pixels never fit.
+    const int maxTicks = std::max(x1 - x0, 0) + 2;
+    for (int k = 0; k < maxTicks && step > 0; ++k) {
+        const double t = k * step;
+        if (!(t < span))
+            break;
+        const int x = ToPixel(x0 + t * p);
+        const std::string label = SecFlg == 1 ? LabelFormat(" %.3lf ", t) : LabelFormat(" %.1lf ", t * 1000);
+        const RECT box{x, y, x + CharCount(label) * w, y + h};
+        if (any && Overlap(box, lastBox))
+            continue;
+        dc->TextOut(x, y, label);
+        for (int r = 0; r < rows; ++r)
+            Line(dc, x, RowTop[r], x, RowBottom[r]);
+        lastBox = box;
+        any = true;
+    }
+    dc->TextOut((x0 + x1) / 2, y + h, SecFlg == 1 ? "sec" : "msec");
+    dc->SetTextAlign(oldAlign);
+    dc->SelectObject(oldPen);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The main window: menus, tool bar, status bar and the position slider bar. It restores its
+// stored place, measures the machine's FFT speed once, and its 50 ms timer turns the silence
+// auto-stop of a recording into the document's stop. It is the first to act on shut-down.
+#include <vector>
+
+#include <wx/docview.h>
+#include <wx/timer.h>
+
+#include "platform/gdi/GdiTypes.h"
+
+class CSliderBar;
+class wxStatusBar;
+class wxToolBar;
+
+class CMainFrame : public wxDocParentFrame {
+public:
+    static constexpr int kTimerId = 101;
+    static constexpr int kTimerMs = 50;
+    static constexpr int kStopWaitMs = 500;
+    // The message pane, then the lock indicators.
+    static constexpr int kStatusPanes = 5;
+
+    CMainFrame() = default;
+    // Builds the window and runs the creation steps; false when any of them fails.
+    bool Create(wxDocManager* manager, const wxString& title);
+    bool Destroy() override;
+
+    bool OnCreate();
+    bool CreateSliderBar();
+    bool LoadWindowPos(platform::RECT& out);
+    void SaveWindowPos(const platform::RECT& rc);
+    // The stored rectangle is used only when it is at least 20 pixels each way and lies on the
+    // screens that exist (10 pixels of slack, which a maximised window's edges need).
+    static bool IsAcceptableWindowPos(const platform::RECT& rc, const std::vector<platform::RECT>& screens);
+    static std::vector<platform::RECT> Screens();
+
+    void OnTimer(wxTimerEvent& event);
+    void OnClose(wxCloseEvent& event);
+    // Every help request of the frame, its bars and its dialogs goes to the application's topic map.
+    void HtmlHelp(unsigned long data, unsigned command);
+    // The lock indicators of the status bar, from the keyboard's state.
+    void UpdateIndicators();
+
+    int m_nFFTSpeed = 1;
+    wxStatusBar* m_wndStatusBar = nullptr;
+    CSliderBar* m_wndSliderBar = nullptr;
+    wxToolBar* m_wndToolBar = nullptr;
+    wxTimer m_timer;
+
+private:
+    void OnSize(wxSizeEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void OnViewBar(wxCommandEvent& event);
+    void OnUpdateViewBar(wxUpdateUIEvent& event);
+    void OnRecentFile(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnContextHelp(wxCommandEvent& event);
+    void LayoutChildren();
+
+    bool m_bPositionSaved = false;
+};

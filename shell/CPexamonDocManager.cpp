@@ -1,0 +1,54 @@
+#include "shell/CPexamonDocManager.h"
+
+#include "shell/CommandIds.h"
+#include "shell/CPexamonApp.h"
+#include "shell/CPexamonDocTemplate.h"
+
+CPexamonDocManager::CPexamonDocManager()
+    : wxDocManager(0, true)
+{
+    SetMaxDocsOpen(1);
+}
+
+void CPexamonDocManager::AddPexamonTemplate()
+{
+    new CPexamonDocTemplate(this);
+}
+
+wxFileHistory* CPexamonDocManager::OnCreateFileHistory()
+{
+    return new wxFileHistory(CPexamonApp::kRecentFiles, ID_FILE_MRU_FILE1);
+}
+
+wxDocument* CPexamonDocManager::TheDocument()
+{
+    const wxList& docs = GetDocuments();
+    return docs.empty() ? nullptr : static_cast<wxDocument*>(docs.GetFirst()->GetData());
+}
+
+wxDocument* CPexamonDocManager::CreateDocument(const wxString& path, long flags)
+{
+    wxDocument* doc = TheDocument();
+    if (!doc) {
+        // The first document: the template makes it with its view. A file it cannot open takes
+        // both away again; the caller then starts an empty one.
+        doc = wxDocManager::CreateDocument(path, flags);
+        if (doc && !(flags & wxDOC_NEW) && !path.empty())
+            AddFileToHistory(path);
+        return doc;
+    }
+    if (!doc->OnSaveModified())
+        return nullptr;
+    if ((flags & wxDOC_NEW) || path.empty()) {
+        if (!doc->OnNewDocument())
+            return nullptr;
+    } else {
+        if (!doc->OnOpenDocument(path))
+            return nullptr;
+        doc->SetFilename(path, true);
+        doc->SetTitle(wxFileNameFromPath(path));
+        AddFileToHistory(path);
+    }
+    doc->UpdateAllViews();
+    return doc;
+}

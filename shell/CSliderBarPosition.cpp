@@ -1,0 +1,5 @@
+#include "shell/CSliderBar.h"
+
+void CSliderBar::MovePosition(int /*code*/)
+{
+}

@@ -1,0 +1,3 @@
+#include "shell/CPexamonApp.h"
+
+wxIMPLEMENT_APP(CPexamonApp);

@@ -1,0 +1,206 @@
+// The wavelet display over a device with fixed text metrics: the rows the block's rate and length
+// allow (without lowering the stored levels), the band texts, the two curve styles, the areas of
+// one and two channels, and rows that never read past their values.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/LoggedDevice.h"
+#include "support/Pcm16.h"
+#include "support/SharedGraphSuite.h"
+
+#include "display/CDraw3DWave.h"
+#include "platform/gdi/CDC.h"
+
+namespace {
+
+constexpr int kCw = 8;
+constexpr int kCh = 16;
+constexpr double kPi = 3.14159265358979323846;
+
+using testsupport::LoggedDevice;
+using testsupport::Pcm16;
+
+class GraphWavelet : public testsupport::SharedGraphSuite {
+protected:
+    void SetUp() override
+    {
+        g = graph;
+        g->DisplayMode = 2;
+        g->ChannelMode = 1;
+        g->DataFormat = platform::MakePcmFormat(44100, 16, 2);
+        g->SetGraphRect(0, 0, 800, 600);
+        g->StartLevel = 1;
+        g->EndLevel = 15;
+        g->GraphMethod = 1;
+        g->Wavelet = 5;
+        g->CommonScaleFlg = 0;
+        g->bAutoWaveletScaleFlg = 1;
+        g->WaveFitFlg = 1;
+        g->MaxRange = 93;
+        g->WaveRange = 93;
+        g->SecFlg = 1;
+        g->MarkerTable = MarkerTableRecord{};
+        g->BlockPosition = 0;
+        std::fill(std::begin(g->LevelMax), std::end(g->LevelMax), -1e20);
+        std::fill(std::begin(g->LevelRunMax), std::end(g->LevelRunMax), -1e20);
+        std::fill(std::begin(g->LevelMin), std::end(g->LevelMin), 1e20);
+        std::fill(std::begin(g->LevelRunMin), std::end(g->LevelRunMin), 1e20);
+        g->ShownMax = g->RunMax = -1e20;
+        g->ShownMin = g->RunMin = 1e20;
+        g->Analysed = 1;
+    }
+    void AnalyzeTones(int rate, int frames)
+    {
+        g->DataFormat = platform::MakePcmFormat(rate, 16, 2);
+        auto b = Pcm16(frames, [&](int i) { return 50 * std::sin(2 * kPi * 1000.0 * i / rate); },
+                       [&](int i) { return 30 * std::sin(2 * kPi * 300.0 * i / rate); });
+        ASSERT_EQ(g->Analyze(b.data(), static_cast<int>(b.size())), 1);
+    }
+    // Each row is one framed rectangle.
+    static int Rows(const LoggedDevice& d) { return static_cast<int>(d.Ops(DrawOp::Rectangle).size()); }
+
+    CDraw3DWave* g = nullptr;
+};
+
+} // namespace
+
+TEST_F(GraphWavelet, RowsFollowWhatTheBlockHoldsAndTheStoredLevelsStay)
+{
+    struct Case {
+        int rate, frames, start, end;
+        int rows;
+        const char* lower;   // the band texts of the first level row
+        const char* upper;
+    };
+    const Case cases[] = {
+        {44100, 4096, 1, 15, 13, "11K - ", "22KHz"},      // 12 levels fit 4096 frames
+        {48000, 8192, 1, 15, 14, "12K - ", "24KHz"},      // 48 kHz stops at 13
+        {192000, 32768, 1, 15, 16, "48K - ", "96KHz"},    // no limit of its own
+        {22050, 8192, 2, 6, 6, "2.8K - ", "5.5KHz"},
+        {11025, 1024, 1, 15, 11, "2.8K - ", "5.5KHz"},    // 10 levels fit 1024 frames
+        {44100, 4096, 9, 3, 8, "2.8K - ", "5.5KHz"},      // reversed levels are put in order
+        {44100, 4096, 14, 15, 2, "5 - ", "11Hz"},         // both lowered to level 12
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.rate << " Hz, " << k.frames << " frames, levels " << k.start << ".."
+                                        << k.end);
+        g->StartLevel = k.start;
+        g->EndLevel = k.end;
+        AnalyzeTones(k.rate, k.frames);
+        LoggedDevice d(800, 600, kCw, kCh);
+        g->Paint(&d.dc);
+        EXPECT_EQ(Rows(d), k.rows);
+        const std::vector<std::string> texts = d.Texts();
+        auto at = std::find(texts.begin(), texts.end(), "Wave");
+        ASSERT_NE(at, texts.end());
+        ASSERT_LT(at + 2, texts.end());
+        EXPECT_EQ(at[1], k.lower);
+        EXPECT_EQ(at[2], k.upper);
+        EXPECT_EQ(g->StartLevel, k.start);
+        EXPECT_EQ(g->EndLevel, k.end);
+        // Rows stack without overlapping, from the title line to two lines above the bottom.
+        EXPECT_EQ(g->RowTop[0], kCh);
+        EXPECT_EQ(g->RowBottom[k.rows - 1], 600 - 2 * kCh);
+        for (int r = 1; r < k.rows; ++r)
+            EXPECT_EQ(g->RowTop[r], g->RowBottom[r - 1] + 4);
+    }
+}
+
+TEST_F(GraphWavelet, LevelRowsAreBarsOrLinesTheSignalRowAlwaysALine)
+{
+    AnalyzeTones(44100, 4096);
+    for (int method : {0, 1}) {
+        g->GraphMethod = method;
+        LoggedDevice d(800, 600, kCw, kCh);
+        g->Paint(&d.dc);
+        const size_t curves = d.Ops(DrawOp::Polyline).size();
+        if (method == 1) {
+            EXPECT_EQ(curves, 1u);   // the signal row
+            // Bars stand on the zero line of their row.
+            int bars = 0;
+            for (const DrawOp& op : d.Ops(DrawOp::Line))
+                bars += op.x1 == op.x2 && op.color == g->SpecColor0;
+            EXPECT_GT(bars, 500);
+        } else {
+            // Levels of three or more values are curves; the coarser ones a flat line.
+            EXPECT_EQ(curves, 1u + 10u);
+        }
+    }
+}
+
+TEST_F(GraphWavelet, ChannelAreasTitlesAndLabelsOfTwoChannels)
+{
+    g->ChannelMode = 0;
+    AnalyzeTones(44100, 4096);
+    g->MarkerTable.Count[0] = 1;
+    g->MarkerTable.Position[0][0] = 2048;
+    LoggedDevice d(800, 600, kCw, kCh);
+    g->Paint(&d.dc);
+    const int m = ((8 * kCw) + (800 - 10 * kCw)) / 2;
+    EXPECT_EQ(g->PaneLeft[0], 8 * kCw);
+    EXPECT_EQ(g->PaneRight[0], m - 5);
+    EXPECT_EQ(g->PaneLeft[1], m + 5);
+    EXPECT_EQ(g->PaneRight[1], 800 - 10 * kCw);
+    EXPECT_EQ(g->PaneTop[1], g->RowTop[0]);
+    EXPECT_EQ(g->PaneBottom[1], g->RowBottom[0]);
+    EXPECT_TRUE(d.HasText("Channel-1 (Left)"));
+    EXPECT_TRUE(d.HasText("Channel-2 (Right)"));
+    const std::vector<std::string> texts = d.Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Original"), 1);   // band texts on the right only
+    int valueLabels = 0;
+    for (const DrawOp& op : d.Ops(DrawOp::Text))
+        valueLabels += op.align == (TA_RIGHT | TA_TOP) && op.x1 == g->PaneLeft[0];
+    EXPECT_EQ(valueLabels, 2 * 13);   // on the left only
+    EXPECT_TRUE(d.HasText("sec"));
+    // The marker line stands in the middle of channel 1's signal row.
+    const int x = g->SampleToX(2048, 0, 1);
+    EXPECT_NEAR(x, (g->PaneLeft[0] + g->PaneRight[0]) / 2, 1);
+    int red = 0;
+    for (const DrawOp& op : d.Ops(DrawOp::Line))
+        red += op.color == 0x0000FF && op.x1 == x && op.y1 == g->RowTop[0] && op.y2 == g->RowBottom[0];
+    EXPECT_EQ(red, 1);
+}
+
+TEST_F(GraphWavelet, RowsReadNoValueBeyondTheirCountAndAFlatRangeIsWidened)
+{
+    // A shown part just under the whole window: (count + 1) x 4096.5 / 4097 lies between count and
+    // count + 1, which would take the value just past the row's count.
+    const int count = 4096;
+    g->DataCount = count;
+    g->WaveRange = g->MaxRange * 4096.5 / 4097.0;
+    std::vector<float> values(count + 1, 0.0f);
+    values[count] = 100.0f;
+    LoggedDevice d(800, 200, kCw, kCh);
+    g->DrawBandCurve(&d.dc, 0, 10, 20, 700, 120, values.data(), count, 0.0, 0.0, false);
+    const auto curves = d.Ops(DrawOp::Polyline);
+    ASSERT_EQ(curves.size(), 1u);
+    for (const POINT& p : curves[0].points)
+        EXPECT_EQ(p.y, 70);   // level 0 in the middle of -1 .. 1
+    EXPECT_EQ(curves[0].points.front().x, 10);
+    EXPECT_EQ(curves[0].points.back().x, 700);
+}
+
+TEST_F(GraphWavelet, AutomaticRangesCoverTheSamplesTheRowsDraw)
+{
+    // Only the first half of the window is shown: the loud part after it must not set the range.
+    g->WaveFitFlg = 0;
+    g->WaveRange = g->MaxRange / 2.0;
+    auto b = Pcm16(8192, [](int i) { return (i < 4400 ? 10 : 80) * std::sin(2 * kPi * 1000.0 * i / 44100); },
+                   [](int) { return 0.0; });
+    ASSERT_EQ(g->Analyze(b.data(), static_cast<int>(b.size())), 1);
+    EXPECT_GT(g->ShownMax, 9.0);
+    EXPECT_LT(g->ShownMax, 10.5);
+    EXPECT_EQ(g->ShownMin, -g->ShownMax);
+    const double quietLevel = g->LevelMax[4];   // level 5, 690 .. 1380 Hz at 44100 Hz, holds the tone
+    SetUp();
+    auto loud = Pcm16(8192, [](int i) { return 80 * std::sin(2 * kPi * 1000.0 * i / 44100); },
+                      [](int) { return 0.0; });
+    g->WaveFitFlg = 0;
+    g->WaveRange = g->MaxRange / 2.0;
+    ASSERT_EQ(g->Analyze(loud.data(), static_cast<int>(loud.size())), 1);
+    EXPECT_GT(g->LevelMax[4], 4 * quietLevel);
+}
