@@ -27,7 +27,8 @@ using graph_profile::GetInt;
 using graph_profile::WriteInt;
 
 // Stored values that select a table or size an array are kept inside what those can hold,
-// whatever the profile says.
+// whatever the profile says. The others are kept as stored: their users give every other value
+// a meaning of its own (no zero padding, no legend, an average over at least one block).
 int Clamped(int value, int lo, int hi)
 {
     return std::clamp(value, lo, hi);
@@ -85,7 +86,7 @@ void CDrawWave::LoadSettings()
     FreqLeftMax = GetInt(kParam, "FreqLeftMax", 22050);
     FreqRightMin = GetInt(kParam, "FreqRightMin", 1);
     FreqRightMax = GetInt(kParam, "FreqRightMax", 22050);
-    ChannelMode = Clamped(GetInt(kParam, "ChannelMode", 0), 0, 2);
+    ChannelMode = GetInt(kParam, "ChannelMode", 0);
     LoadDbConst();
     AutoFlag = GetInt(kParam, "AutoFlag", 0);
     FFT16Min = GetStoredDouble(kParam, "FFT16Min", -100.0);
@@ -96,9 +97,9 @@ void CDrawWave::LoadSettings()
     Wave16Max2 = GetInt(kParam, "Wave16Max2", 100);
     Spector = Clamped(GetInt(kParam, "Spector", 0), 0, 3);
     WaveAutoScaleFlg = GetInt(kParam, "WaveAutoScaleFlg", 0);
-    n2ChMethod = Clamped(GetInt(kParam, "2ChMethod", 0), 0, 4);
+    n2ChMethod = GetInt(kParam, "2ChMethod", 0);
     HoldFlag = GetInt(kParam, "HoldFlag", 1);
-    OverlayFlg = Clamped(GetInt(kParam, "OverlayFlg", 0), 0, 2);
+    OverlayFlg = GetInt(kParam, "OverlayFlg", 0);
     HoldAllFlag = GetInt(kParam, "HoldAllFlag", 0);
     HoldTime = GetInt(kParam, "HoldTime", 10);
     MaxRange = GetInt(kParam, "MaxRange", 93);
@@ -109,14 +110,14 @@ void CDrawWave::LoadSettings()
     n3DOctTime = Clamped(GetInt(kParam, "3DOctTime", 100), 50, 1000);
     n3DColorFlag2 = GetInt(kParam, "3DColorFlag2", 0);
     n3DDirection = GetInt(kParam, "3DDirection", 1);
-    Zero = Clamped(GetInt(kFFTPara, "Zero", 0), 0, 2);
+    Zero = GetInt(kFFTPara, "Zero", 0);
     bPeakFindFlg = GetInt(kParam, "bPeakFindFlg", 0);
-    nNoOfPeak = Clamped(GetInt(kParam, "nNoOfPeak", 4), 1, 10);
+    nNoOfPeak = GetInt(kParam, "nNoOfPeak", 4);
     bAverage = GetInt(kParam, "bAverage", 0);
-    nNoOfAve = Clamped(GetInt(kParam, "nNoOfAve", 4), 1, 10000);
+    nNoOfAve = GetInt(kParam, "nNoOfAve", 4);
     nColorStart = GetInt(kParam, "nColorStart", 1);
     nColorEnd = GetInt(kParam, "nColorEnd", 22050);
-    nOverlap = Clamped(GetInt(kParam, "nOverlap", 50), 0, 100);
+    nOverlap = GetInt(kParam, "nOverlap", 50);
     AppColor = static_cast<COLORREF>(GetInt(kParam3, "AppColor", 0x808040));
     FrameColor = static_cast<COLORREF>(GetInt(kParam3, "FrameColor", 0xFFFFFF));
     BaseColor = static_cast<COLORREF>(GetInt(kParam3, "BaseColor", 0x000000));

@@ -15,6 +15,7 @@
 
 namespace platform {
 class CDC;
+class File;
 }
 using platform::CDC;
 class CDraw3DWave;
@@ -141,6 +142,22 @@ public:
     // that the silence auto-stop raises.
     int64_t PlayPosition() const;
     void RaiseStopRequest();
+    // A document with a sound loaded is there to give the markers and time labels a meaning.
+    bool SoundLoaded() const;
+    // The document's WAVE file (false when there is none) and its length in frames (0 when not
+    // known). The document class answers them through these two, which are given the graph's
+    // document, null when it has none (CDrawWaveDocument.cpp).
+    bool GetWavePath(std::string& path) const;
+    int64_t DataFrames() const;
+    static inline bool (*DocumentWavePath)(const CPexamonDoc* document, std::string& path) = nullptr;
+    static inline int64_t (*DocumentDataFrames)(const CPexamonDoc* document) = nullptr;
+
+    // The marker files beside the WAVE file (CDrawWaveMarkers.cpp).
+    int GetMarkerFilePath(std::string& path) const;
+    void LoadMarkers(int flag);
+    int SaveMarkers();
+    int IsMarkerFileCurrent();
+    void ClearMarkers();
     // nBlockAlign, with 0 replaced by 4 (and stored back).
     int BlockAlign();
 
@@ -362,4 +379,5 @@ protected:
 
 private:
     void AllocateBuffers();
+    void ReadInUse(platform::File& file);
 };

@@ -122,9 +122,10 @@ int CDrawWave::SampleToX(int64_t frame, int c, int useBlock)
     const int64_t base = (useBlock ? BlockPosition : PlayPosition()) / BlockAlign();
     const int x = XScale[c] == 0.0 ? TruncToInt(XOffset[c])
                                    : TruncToInt((static_cast<double>(frame) - base) * XScale[c] + XOffset[c]);
+    // With frequency across, the 3-D picture's time runs down the pane: the value is a y.
+    if (DisplayMode == 3 && n3DDirection == 1)
+        return x < PaneTop[c] || x > PaneBottom[c] ? -1 : x;
     if (x < PaneLeft[c] || x > PaneRight[c])
-        return -1;
-    if (DisplayMode == 3 && n3DDirection == 1 && (x < PaneTop[c] || x > PaneBottom[c]))
         return -1;
     return x;
 }

@@ -32,6 +32,15 @@ void Warn(const std::string& text)
     platform::ShowMessage(text, std::string(), platform::MB_OK | platform::MB_ICONWARNING);
 }
 
+constexpr int kMaxLevelTenths = 20;
+
+// A gain times 10, truncated, within the stored range.
+int LevelTenths(double gain)
+{
+    const double tenths = gain * 10;
+    return tenths >= kMaxLevelTenths ? kMaxLevelTenths : tenths > 0 ? static_cast<int>(tenths) : 0;
+}
+
 } // namespace
 
 void CWaveWnd::ReadSettings()
@@ -39,9 +48,11 @@ void CWaveWnd::ReadSettings()
     auto& profile = platform::Profile::Instance();
     m_BufferFlag = profile.GetInt(kSection, "BufferFlag", 3);
     m_TempFile = profile.GetString(kSection, "TempFile", platform::DocumentsFolder() + "/temp.dat");
+    // Gains are kept within what the filter dialog can set (0 to 2.0 in tenths), so that no stored
+    // value gives a gain that its write-back cannot hold.
     for (int i = 0; i < kLevels; ++i) {
         int stored = profile.GetInt(kSection, "Level" + std::to_string(i), 10);
-        m_Level[i] = static_cast<unsigned>(stored) / 10.0;
+        m_Level[i] = std::clamp(stored, 0, kMaxLevelTenths) / 10.0;
     }
     // The folder of the path, one level; no file is made there.
     std::error_code ec;
@@ -56,7 +67,7 @@ void CWaveWnd::WriteSettings()
     profile.WriteInt(kSection, "BufferFlag", m_BufferFlag);
     profile.WriteString(kSection, "TempFile", m_TempFile);
     for (int i = 0; i < kLevels; ++i)
-        profile.WriteInt(kSection, "Level" + std::to_string(i), static_cast<int>(m_Level[i] * 10));
+        profile.WriteInt(kSection, "Level" + std::to_string(i), LevelTenths(m_Level[i]));
 }
 
 void CWaveWnd::SizeBuffers(int mode)
@@ -143,10 +154,7 @@ int CWaveWnd::OpenOutput(const std::string& path, WAVEFORMATEX& out)
         Warn(kBadSelection);
         return 0;
     }
-    if (device < platform::kDefaultWaveDevice) {
-        m_WaveRunState = kDeviceError;
-        return 0;
-    }
+    // A number below the default device's names no device: the device layer tells it so.
     platform::WaveResult r = backend.Open(Dir::Output, device, m_WaveFormat, this, m_WaveOut);
     if (r != platform::WAVE_OK) {
         ShowDeviceError(r);
@@ -184,12 +192,10 @@ int CWaveWnd::OpenInput(const std::string& path, int sampling, int bit, int chan
                                          static_cast<uint16_t>(channel));
         break;
     }
-    if (device >= platform::kDefaultWaveDevice) {
-        platform::WaveResult r = backend.Open(Dir::Input, device, format, this, m_WaveIn);
-        if (r != platform::WAVE_OK) {
-            ShowDeviceError(r);
-            return 0;
-        }
+    platform::WaveResult r = backend.Open(Dir::Input, device, format, this, m_WaveIn);
+    if (r != platform::WAVE_OK) {
+        ShowDeviceError(r);
+        return 0;
     }
     if (!m_WaveIn) {
         m_WaveRunState = kDeviceError;

@@ -13,11 +13,13 @@
 
 namespace {
 
-// The chunk scans test every byte offset instead of walking from chunk to chunk: the first
-// identifier anywhere in the range counts, also inside another chunk.
-constexpr int kFmtScanFirst = 8;
-constexpr int kFmtScanLast = 499;
-constexpr int kDataScanLast = 9999;
+// The chunks are walked from the first one behind "WAVE": an identifier, a 32-bit size and the
+// body padded to an even length. Only chunk starts count, so text inside a chunk (a comment that
+// says "data") is never taken for a header. The chunks looked for must start within these bytes.
+constexpr int64_t kFirstChunk = 12;
+constexpr int64_t kFmtLast = 499;
+constexpr int64_t kDataLast = 9999;
+constexpr int kChunkHeadBytes = 8;
 constexpr uint32_t kSizeUnknown = 0xFFFFFFFFu;
 constexpr uint16_t kWaveFormatExtensible = 0xFFFE;
 constexpr int kExtensibleBytes = 22;   // valid bits, channel mask, sub-format identifier
@@ -31,26 +33,30 @@ uint64_t Get64(const uint8_t* p) { return Get32(p) | (static_cast<uint64_t>(Get3
 
 int64_t ClampLength(uint64_t v) { return static_cast<int64_t>(std::min<uint64_t>(v, std::numeric_limits<int64_t>::max())); }
 
-// First offset in [first, last] where id starts, or -1 when the bytes run out or no match is found.
-int64_t Scan(platform::File& file, const char* id, int first, int last)
-{
-    uint8_t buf[kDataScanLast + 4];
-    last = std::min(last, kDataScanLast);
-    if (file.Seek(0) != 0)
-        return -1;
-    size_t got = file.Read(buf, static_cast<size_t>(last) + 4);
-    for (int off = first; off <= last; ++off) {
-        if (static_cast<size_t>(off) + 4 > got)
-            return -1;
-        if (CompareBytes(buf + off, id, 4) == 0)
-            return off;
-    }
-    return -1;
-}
-
 bool ReadAt(platform::File& file, int64_t offset, void* out, size_t n)
 {
     return file.Seek(offset) == offset && file.Read(out, n) == n;
+}
+
+struct ChunkAt {
+    int64_t offset = -1;   // of its identifier; -1 when not found
+    uint32_t size = 0;
+};
+
+// The first chunk named id that starts no later than last; the walk ends at the first chunk
+// header that the file does not hold whole.
+ChunkAt FindChunk(platform::File& file, const char* id, int64_t last)
+{
+    for (int64_t at = kFirstChunk; at <= last;) {
+        uint8_t head[kChunkHeadBytes];
+        if (!ReadAt(file, at, head, sizeof head))
+            break;
+        const uint32_t size = Get32(head + 4);
+        if (CompareBytes(head, id, 4) == 0)
+            return {at, size};
+        at += kChunkHeadBytes + static_cast<int64_t>(size) + (size & 1);
+    }
+    return {};
 }
 
 bool IsSupportedRate(uint32_t rate)
@@ -78,23 +84,27 @@ int CWaveWnd::ReadWaveFormat(const std::string& path, WAVEFORMATEX& out)
     if (!ReadFmtChunk(file, out))
         return 0;
     file.Close();
-    if (!OpenPlayFile(path))
-        return 0;
+    // The data is measured in this file's frames; the engine keeps its format unless all succeeds.
+    const WAVEFORMATEX before = m_WaveFormat;
     m_WaveFormat = out;
+    if (!OpenPlayFile(path)) {
+        m_WaveFormat = before;
+        return 0;
+    }
     m_MainFile.Close();
     return 1;
 }
 
 int CWaveWnd::ReadFmtChunk(platform::File& file, WAVEFORMATEX& out)
 {
-    int64_t at = Scan(file, "fmt ", kFmtScanFirst, kFmtScanLast);
-    uint8_t chunk[4 + platform::kWaveFormatBytes];
-    if (at < 0 || !ReadAt(file, at + 4, chunk, sizeof chunk)) {
+    const ChunkAt fmt = FindChunk(file, "fmt ", kFmtLast);
+    uint8_t body[platform::kWaveFormatBytes];
+    if (fmt.offset < 0 || !ReadAt(file, fmt.offset + kChunkHeadBytes, body, sizeof body)) {
         Tell("fmt タグが見つかりませんでした。");
         return 0;
     }
-    uint32_t chunkBytes = Get32(chunk);
-    out = platform::UnpackWaveFormat(chunk + 4);
+    const uint32_t chunkBytes = fmt.size;
+    out = platform::UnpackWaveFormat(body);
     // The headers we write hold an 18-byte format and no extension, so a format is kept without
     // one: the two bytes after a 16-byte chunk belong to the next chunk, and an extensible format
     // is the plain format its sub-format names.
@@ -147,42 +157,43 @@ int CWaveWnd::OpenPlayFile(const std::string& path)
         m_MainFile.Close();
         return 0;
     }
+    // Positions move by whole frames, so a last partial frame is no sound.
+    if (m_WaveFormat.nBlockAlign > 0)
+        m_DataLength = m_DataLength - m_DataLength % m_WaveFormat.nBlockAlign;
     m_FileByteCounter = 0;
     return 1;
 }
 
 int CWaveWnd::FindRiffData(platform::File& file)
 {
-    int64_t at = Scan(file, "data", 0, kDataScanLast);
-    uint8_t size[4];
-    if (at < 0 || !ReadAt(file, at + 4, size, 4)) {
+    const ChunkAt data = FindChunk(file, "data", kDataLast);
+    if (data.offset < 0) {
         Tell("data 部がありません。");
         return 0;
     }
     // Taken as declared, also when the file is shorter: reads past its end come back short.
-    m_DataLength = Get32(size);
-    m_DataOffset = at + 8;
+    m_DataLength = data.size;
+    m_DataOffset = data.offset + kChunkHeadBytes;
     return 1;
 }
 
 int CWaveWnd::FindRf64Data(platform::File& file)
 {
     bool haveLength = false;
-    int64_t ds64 = Scan(file, "ds64", 0, kDataScanLast);
-    uint8_t sizes[4 + 8 + 8];
-    if (ds64 >= 0 && ReadAt(file, ds64 + 4, sizes, sizeof sizes)) {
-        m_DataLength = ClampLength(Get64(sizes + 12));
+    const ChunkAt ds64 = FindChunk(file, "ds64", kDataLast);
+    uint8_t sizes[8 + 8];   // RIFF size, data size
+    if (ds64.offset >= 0 && ReadAt(file, ds64.offset + kChunkHeadBytes, sizes, sizeof sizes)) {
+        m_DataLength = ClampLength(Get64(sizes + 8));
         haveLength = true;
     }
-    int64_t at = Scan(file, "data", 0, kDataScanLast);
-    uint8_t size[4];
-    if (at < 0 || !ReadAt(file, at + 4, size, 4)) {
+    const ChunkAt data = FindChunk(file, "data", kDataLast);
+    if (data.offset < 0) {
         Tell("data 部がありません。");
         return 0;
     }
-    m_DataOffset = at + 8;
-    if (Get32(size) != kSizeUnknown)
-        m_DataLength = Get32(size);
+    m_DataOffset = data.offset + kChunkHeadBytes;
+    if (data.size != kSizeUnknown)
+        m_DataLength = data.size;
     else if (!haveLength)
         m_DataLength = std::max<int64_t>(file.Length() - m_DataOffset, 0);   // no size anywhere: what the file holds
     return 1;

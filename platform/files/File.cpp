@@ -32,15 +32,29 @@ bool File::Open(const std::string& path, unsigned flags)
         mode |= O_CREAT;
     if (flags & ModeTruncate)
         mode |= O_TRUNC;
+    // Only regular files hold sound; a named pipe or a device would block the open or the reads
+    // (a pipe without a writer for ever), and a folder opens read-only. A device is allowed for
+    // writing alone: what is written to it goes somewhere (a null or full device).
+    const bool writing = (flags & ModeWrite) != 0;
+    auto acceptable = [writing](const struct stat& st) {
+        return S_ISREG(st.st_mode) || (writing && S_ISCHR(st.st_mode));
+    };
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !acceptable(st))
+        return false;
     int fd;
     do {
-        fd = ::open(path.c_str(), mode | O_CLOEXEC, 0666);
+        // Not blocking, in case the path was swapped for a pipe since the test above.
+        fd = ::open(path.c_str(), mode | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
-    // A folder opens read-only on Linux; it is no file to read samples from.
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !acceptable(st)) {
+        ::close(fd);
+        return false;
+    }
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return false;
     }

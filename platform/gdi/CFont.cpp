@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <strings.h>
+
+#include <fontconfig/fontconfig.h>
 
 #include "platform/gdi/TextLayouts.h"
 
@@ -10,6 +15,7 @@ namespace platform {
 namespace {
 
 constexpr int kDefaultPixelHeight = 16;   // a height of 0 asks for the device's default size
+constexpr int kMaxPixelHeight = 20000;    // a printer page's height; pango's sizes hold far more
 
 const char* GenericFamily(uint8_t pitchAndFamily)
 {
@@ -18,6 +24,53 @@ const char* GenericFamily(uint8_t pitchAndFamily)
     if ((pitchAndFamily & 0xF0) == FF_ROMAN)
         return "serif";
     return "sans-serif";
+}
+
+// The one installed face that draws the text: the stored face when it is installed, else the
+// face that fontconfig gives the generic family for the language. A list of families would let
+// another face draw the Latin letters than the one the metrics come from (the stored default is
+// a Windows face, so its Latin letters would come from some Latin font and its Japanese from a
+// CJK one); the CJK faces that the generic families lead to draw Latin letters as well.
+std::string ResolveFace(const std::string& face, const char* generic, const char* language)
+{
+    static std::mutex lock;
+    static std::map<std::string, std::string> resolved;
+    const std::string key = face + '\x1F' + generic + '\x1F' + language;
+    std::lock_guard<std::mutex> g(lock);
+    auto it = resolved.find(key);
+    if (it != resolved.end())
+        return it->second;
+
+    auto match = [language](const char* family, std::string* matched) {
+        FcPattern* p = FcPatternCreate();
+        FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+        FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+        FcConfigSubstitute(nullptr, p, FcMatchPattern);
+        FcDefaultSubstitute(p);
+        FcResult result;
+        FcPattern* m = FcFontMatch(nullptr, p, &result);
+        FcPatternDestroy(p);
+        bool same = false;
+        if (m) {
+            FcChar8* name = nullptr;
+            if (FcPatternGetString(m, FC_FAMILY, 0, &name) == FcResultMatch && matched)
+                *matched = reinterpret_cast<const char*>(name);
+            // A face is installed when one of the matched font's family names is the one asked for.
+            for (int i = 0; FcPatternGetString(m, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+                same = same || strcasecmp(reinterpret_cast<const char*>(name), family) == 0;
+            FcPatternDestroy(m);
+        }
+        return same;
+    };
+    std::string family;
+    if (face.empty() || !match(face.c_str(), nullptr))
+        match(generic, &family);
+    else
+        family = face;
+    if (family.empty())
+        family = generic;
+    resolved.emplace(key, family);
+    return family;
 }
 
 } // namespace
@@ -37,18 +90,17 @@ int CFont::CreateFontIndirect(const LOGFONTW* lf)
         return 0;
     DeleteObject();
     m_lf = *lf;
-    std::string face = FaceNameUtf8(*lf);
-    std::string family = face.empty() ? GenericFamily(lf->lfPitchAndFamily)
-                                      : face + "," + GenericFamily(lf->lfPitchAndFamily);
+    const char* language = lf->lfCharSet == SHIFTJIS_CHARSET ? "ja" : "en";
+    const std::string family = ResolveFace(FaceNameUtf8(*lf), GenericFamily(lf->lfPitchAndFamily), language);
     m_desc = pango_font_description_new();
     pango_font_description_set_family(m_desc, family.c_str());
     int weight = lf->lfWeight <= 0 ? FW_NORMAL : std::min(lf->lfWeight, 1000);
     pango_font_description_set_weight(m_desc, static_cast<PangoWeight>(weight));
     pango_font_description_set_style(m_desc, lf->lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    m_language = pango_language_from_string(lf->lfCharSet == SHIFTJIS_CHARSET ? "ja" : "en");
+    m_language = pango_language_from_string(language);
 
     // A negative height is the character height (the em), a positive one the cell height.
-    int h = lf->lfHeight == 0 ? -kDefaultPixelHeight : lf->lfHeight;
+    int h = lf->lfHeight == 0 ? -kDefaultPixelHeight : std::clamp(lf->lfHeight, -kMaxPixelHeight, kMaxPixelHeight);
     pango_font_description_set_absolute_size(m_desc, std::abs(h) * PANGO_SCALE);
     Measure();
     if (h > 0 && m_metrics.tmHeight > 0 && m_metrics.tmHeight != h) {

@@ -1,8 +1,11 @@
 #include "platform/instance/InstanceChannel.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -15,6 +18,15 @@ namespace platform {
 namespace {
 
 constexpr char kCloseRequest[] = "close\n";
+constexpr size_t kRequestBytes = sizeof kCloseRequest - 1;
+// A peer has this long from its connection to its close; one that dribbles or says nothing is
+// dropped then, so no peer holds up the hand-over or the exit.
+constexpr auto kPeerDeadline = std::chrono::milliseconds(1000);
+// Peers served at once; a newer one pushes the oldest out, so the backlog never stays full.
+constexpr size_t kMaxPeers = 32;
+constexpr int kBacklog = 16;
+// How long a newer instance waits for room in the older one's backlog.
+constexpr int kConnectWaitMs = 2000;
 
 bool PrivateFolderOfOurs(const std::string& path)
 {
@@ -53,11 +65,21 @@ bool AskToClose(const sockaddr_un& addr)
     if (fd < 0)
         return false;
     bool sent = false;
-    SetTimeout(fd, SO_SNDTIMEO, 1000);
+    SetTimeout(fd, SO_SNDTIMEO, kConnectWaitMs);
     if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 && PeerIsUs(fd))
         sent = send(fd, kCloseRequest, sizeof kCloseRequest - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof kCloseRequest - 1);
     close(fd);
     return sent;
+}
+
+// A folder of ours with nobody else let in, made when it is missing; empty when it cannot be had.
+std::string MakePrivateFolder(const std::string& path)
+{
+    if (path.empty() || path[0] != '/')
+        return std::string();
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::string();
+    return PrivateFolderOfOurs(path) ? path : std::string();
 }
 
 } // namespace
@@ -67,10 +89,19 @@ std::string InstanceChannel::RuntimeFolder()
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && PrivateFolderOfOurs(runtime))
         return runtime;
-    std::string fallback = "/tmp/kestralume-" + std::to_string(geteuid());
-    if (mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST)
+    const std::string id = "kestralume-" + std::to_string(geteuid());
+    const char* tmp = std::getenv("TMPDIR");
+    std::string shared = MakePrivateFolder(std::string(tmp && *tmp ? tmp : "/tmp") + "/" + id);
+    if (!shared.empty())
+        return shared;
+    // Someone else holds that name in the shared folder: a folder in our own cache folder instead.
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = cache && *cache == '/' ? cache : home && *home == '/' ? std::string(home) + "/.cache" : std::string();
+    if (base.empty())
         return std::string();
-    return PrivateFolderOfOurs(fallback) ? fallback : std::string();
+    mkdir(base.c_str(), 0700);
+    return MakePrivateFolder(base + "/" + id);
 }
 
 bool InstanceChannel::Open(const std::string& name, std::function<void()> onCloseRequest)
@@ -94,13 +125,13 @@ bool InstanceChannel::Open(const std::string& name, std::function<void()> onClos
         unlink(m_path.c_str());
     }
 
-    m_listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_listenFd < 0)
         return false;
     mode_t old = umask(077);
     int bound = bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     umask(old);
-    if (bound != 0 || listen(m_listenFd, 4) != 0 || stat(m_path.c_str(), &st) != 0 || pipe2(m_wakeFds, O_CLOEXEC) != 0) {
+    if (bound != 0 || listen(m_listenFd, kBacklog) != 0 || stat(m_path.c_str(), &st) != 0 || pipe2(m_wakeFds, O_CLOEXEC) != 0) {
         Close();
         return false;
     }
@@ -112,41 +143,74 @@ bool InstanceChannel::Open(const std::string& name, std::function<void()> onClos
 
 void InstanceChannel::Listen()
 {
+    using Clock = std::chrono::steady_clock;
+    struct Peer {
+        int fd;
+        Clock::time_point deadline;
+        std::string said;
+    };
+    std::vector<Peer> peers;
+    auto drop = [&](size_t i) {
+        close(peers[i].fd);
+        peers.erase(peers.begin() + static_cast<std::ptrdiff_t>(i));
+    };
     for (;;) {
-        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wakeFds[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        const auto now = Clock::now();
+        for (size_t i = peers.size(); i-- > 0;)
+            if (peers[i].deadline <= now)
+                drop(i);
+        int wait = -1;
+        for (const Peer& p : peers) {
+            auto ms = std::chrono::ceil<std::chrono::milliseconds>(p.deadline - now).count();
+            wait = wait < 0 ? static_cast<int>(ms) : std::min(wait, static_cast<int>(ms));
+        }
+        std::vector<pollfd> fds = {{m_wakeFds[0], POLLIN, 0}, {m_listenFd, POLLIN, 0}};
+        for (const Peer& p : peers)
+            fds.push_back({p.fd, POLLIN, 0});
+        if (poll(fds.data(), fds.size(), wait) < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            break;
         }
-        if (fds[1].revents)
-            return;
-        if (!(fds[0].revents & POLLIN))
-            continue;
-        int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
+        if (fds[0].revents)
+            break;
         bool request = false;
-        if (PeerIsUs(fd)) {
-            // A peer that connects and says nothing must not hold the channel up.
-            SetTimeout(fd, SO_RCVTIMEO, 1000);
-            char buf[sizeof kCloseRequest] = {};
-            size_t got = 0;
-            while (got < sizeof kCloseRequest - 1) {
-                ssize_t n = recv(fd, buf + got, sizeof kCloseRequest - 1 - got, 0);
-                if (n <= 0)
-                    break;
-                got += static_cast<size_t>(n);
+        // Peers first, while their indexes still match the poll entries.
+        for (size_t i = peers.size(); i-- > 0;) {
+            if (!fds[i + 2].revents)
+                continue;
+            char buf[kRequestBytes + 1];
+            ssize_t n = recv(peers[i].fd, buf, sizeof buf, MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            if (n > 0 && peers[i].said.size() + static_cast<size_t>(n) <= kRequestBytes) {
+                peers[i].said.append(buf, static_cast<size_t>(n));
+                continue;
             }
             // The request is the whole message: the peer closes right after it.
-            char extra;
-            request = got == sizeof kCloseRequest - 1 && std::memcmp(buf, kCloseRequest, got) == 0 &&
-                      recv(fd, &extra, 1, 0) == 0;
+            if (n == 0 && peers[i].said == kCloseRequest)
+                request = true;
+            drop(i);
         }
-        close(fd);
+        if (fds[1].revents & POLLIN) {
+            for (;;) {
+                int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (fd < 0)
+                    break;
+                if (!PeerIsUs(fd)) {
+                    close(fd);
+                    continue;
+                }
+                if (peers.size() >= kMaxPeers)
+                    drop(0);
+                peers.push_back({fd, Clock::now() + kPeerDeadline, std::string()});
+            }
+        }
         if (request && m_onCloseRequest)
             m_onCloseRequest();
     }
+    for (const Peer& p : peers)
+        close(p.fd);
 }
 
 void InstanceChannel::Close()

@@ -4,12 +4,17 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <locale>
 #include <sstream>
 #include <locale.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/ui/MessageBox.h"
 
 namespace platform {
 
@@ -37,7 +42,18 @@ void Profile::SetFile(const std::string& path)
 {
     std::lock_guard<std::recursive_mutex> g(m_lock);
     m_path = path;
+    m_changed.clear();
+    m_failureTold = false;
     Load();
+    if (path.empty())
+        return;
+    // Settings that could not be kept should be known now, not found missing at the next start.
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ec);
+    if (access((folder.empty() ? "." : folder.c_str()), W_OK) != 0 || (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0))
+        TellFailureOnce(folder.empty() ? path : folder.string());
 }
 
 // Values are stored as they are, with backslash, line feed and carriage return escaped so that
@@ -77,10 +93,12 @@ static std::string Trim(const std::string& s)
     return s.substr(b, e - b + 1);
 }
 
-void Profile::Load()
+namespace {
+
+Profile::Sections ReadSections(const std::string& path)
 {
-    m_sections.clear();
-    std::ifstream in(m_path, std::ios::binary);
+    Profile::Sections sections;
+    std::ifstream in(path, std::ios::binary);
     std::string line, section;
     while (std::getline(in, line)) {
         line = Trim(line);
@@ -88,31 +106,100 @@ void Profile::Load()
             continue;
         if (line.front() == '[' && line.back() == ']') {
             section = line.substr(1, line.size() - 2);
-            m_sections[section];
+            sections[section];
             continue;
         }
         size_t eq = line.find('=');
         if (eq == std::string::npos)
             continue;
-        m_sections[section][Trim(line.substr(0, eq))] = Unescape(line.substr(eq + 1));
+        sections[section][Trim(line.substr(0, eq))] = Unescape(line.substr(eq + 1));
     }
+    return sections;
 }
 
-bool Profile::Save() const
+// The file a write lands in: the target of a symlinked profile (of a chain of them), also when
+// the target does not exist yet.
+std::filesystem::path WriteTarget(const std::string& path)
+{
+    std::filesystem::path p(path);
+    std::error_code ec;
+    for (int depth = 0; depth < 40 && std::filesystem::is_symlink(p, ec); ++depth) {
+        std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+        if (ec)
+            break;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p;
+}
+
+// Held across read, merge and rename, so that two processes' writes follow one another.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path) : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_fd >= 0)
+            while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+void Profile::Load()
+{
+    m_sections = ReadSections(m_path);
+}
+
+void Profile::TellFailureOnce(const std::string& where)
+{
+    if (m_failureTold)
+        return;
+    m_failureTold = true;
+    ShowMessage("設定を保存できません。\n" + where + " に書き込めませんでした。\n変更した設定は次回の起動時には戻ります。",
+                std::string(), MB_OK | MB_ICONWARNING);
+}
+
+bool Profile::Save()
 {
     if (m_path.empty())
         return false;
+    const std::filesystem::path target = WriteTarget(m_path);
     std::error_code ec;
-    std::filesystem::path file(m_path);
-    if (file.has_parent_path())
-        std::filesystem::create_directories(file.parent_path(), ec);
+    if (target.has_parent_path())
+        std::filesystem::create_directories(target.parent_path(), ec);
+    const std::string file = target.string();
+    FileLock lock(file + ".lock");
+
+    // What other processes wrote since this one loaded stays; only our own keys are replaced.
+    Sections merged = ReadSections(file);
+    for (const auto& [section, key] : m_changed) {
+        auto s = m_sections.find(section);
+        if (s == m_sections.end())
+            continue;
+        auto k = s->second.find(key);
+        if (k != s->second.end())
+            merged[section][key] = k->second;
+    }
+
+    struct stat st;
+    const bool existed = ::stat(file.c_str(), &st) == 0;
     // Written beside the file and renamed over it, so a crash never leaves half a profile.
-    std::string tmp = m_path + ".tmp" + std::to_string(getpid());
+    std::string tmp = file + ".tmp" + std::to_string(getpid());
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
+        if (!out) {
+            TellFailureOnce(target.parent_path().string());
             return false;
-        for (const auto& [name, keys] : m_sections) {
+        }
+        for (const auto& [name, keys] : merged) {
             out << '[' << name << "]\n";
             for (const auto& [key, value] : keys)
                 out << key << '=' << Escape(value) << '\n';
@@ -122,13 +209,17 @@ bool Profile::Save() const
         if (!out) {
             out.close();
             std::remove(tmp.c_str());
+            TellFailureOnce(file);
             return false;
         }
     }
-    if (std::rename(tmp.c_str(), m_path.c_str()) != 0) {
+    if ((existed && ::chmod(tmp.c_str(), st.st_mode & 07777) != 0) || std::rename(tmp.c_str(), file.c_str()) != 0) {
         std::remove(tmp.c_str());
+        TellFailureOnce(file);
         return false;
     }
+    m_sections = std::move(merged);
+    m_changed.clear();
     return true;
 }
 
@@ -166,6 +257,7 @@ bool Profile::WriteString(const std::string& section, const std::string& key, co
     if (m_path.empty())
         return false;
     m_sections[section][key] = value;
+    m_changed.insert({section, key});
     return Save();
 }
 

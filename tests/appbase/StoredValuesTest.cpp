@@ -1,7 +1,12 @@
+#include <climits>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CFont.h"
+#include "platform/gdi/CMetaFileDC.h"
 #include "platform/profile/Profile.h"
 #include "appbase/CPexamonAppBase.h"
 #include "support/TempDir.h"
@@ -112,4 +117,41 @@ TEST_F(StoredValues, StoredFontFieldsAreCutToWhatTheRecordHolds)
     EXPECT_EQ(f.LogFont.lfFaceName[31], U'\0');
     EXPECT_EQ(f.LogFont.lfItalic, 1);
     EXPECT_EQ(f.LogFont.lfCharSet, 255);
+}
+
+TEST(ScaleLogFont, FitsAnyStoredHeightToTheDevice)
+{
+    platform::CDC screen, printer;
+    ASSERT_TRUE(screen.CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(printer.CreateCompatibleDC(nullptr));
+    printer.SetDeviceDpi(600, 600);
+    platform::CMetaFileDC picture;
+    ASSERT_TRUE(picture.Create(100, 100));
+    struct Case {
+        int32_t stored;
+        platform::CDC* dc;
+        int32_t height;
+    } cases[] = {
+        {-16, &screen, -16},
+        {-16, &printer, -100},
+        {-16, &picture, 32},
+        {16, &screen, -16},
+        {-16, nullptr, -16},
+        // Heights no font has are held to the largest label height, without overflow.
+        {INT32_MAX, &printer, -6250},
+        {INT32_MIN, &printer, -6250},
+        {INT32_MIN, &picture, 2000},
+        {INT32_MAX, &screen, -1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << " on " << (c.dc ? static_cast<int>(c.dc->GetKind()) : -1));
+        LOGFONTW in, out;
+        in.lfHeight = c.stored;
+        in.lfWeight = 700;
+        EXPECT_EQ(CPexamonAppBase::ScaleLogFont(out, c.dc, in).lfHeight, c.height);
+        EXPECT_EQ(out.lfWeight, 700);
+        // And a font can be made of the result.
+        platform::CFont font;
+        EXPECT_EQ(font.CreateFontIndirect(&out), 1);
+    }
 }

@@ -664,6 +664,8 @@ TEST_F(GraphDrawing, RenderGoesThroughTheMemoryBitmapOrStraightToTheWindow)
     // The history modes add to what the window shows: nothing of the flat picture is cleared.
     picture.GetDC()->SetPixel(1, 1, 0x010203);
     g->DisplayMode = 4;
+    g->bRelayoutChart = 0;   // a chart already laid out: the next column is added to it
+    g->ChartBlockCount = 0;
     EXPECT_EQ(g->PaintBlock(), 1);
     EXPECT_EQ(picture.GetDC()->GetPixel(1, 1), 0x010203u);
 

@@ -122,6 +122,7 @@ TEST_F(GraphMapping, SamplesAndPixels)
     g->n3DDirection = 1;
     EXPECT_EQ(g->SampleToX(1600, 0, 1), -1);
     EXPECT_EQ(g->SampleToX(1200, 0, 1), 200);
+    EXPECT_EQ(g->SampleToX(900, 0, 1), 50) << "a y inside the pane, whatever its left x";
     g->DisplayMode = 0;
 
     // A zero block align is taken as 4 and stored.

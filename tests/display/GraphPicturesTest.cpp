@@ -15,9 +15,12 @@
 
 #include "display/CDraw3DWave.h"
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/CFont.h"
+#include "platform/gdi/DrawLog.h"
 #include "platform/gdi/CPrinterDC.h"
 #include "platform/gdi/CWindowPicture.h"
 #include "platform/profile/Profile.h"
+#include "appbase/CPexamonAppBase.h"
 #include "sound/Levels.h"
 
 namespace {
@@ -207,6 +210,59 @@ TEST_F(GraphPictures, StereoLissajousCircle)
     EXPECT_GT(CountInPane(0, g->SpecColor0), 1000);
 }
 
+namespace {
+
+// Cells of a label in the monospaced label font: full-width characters take two.
+int Cells(const std::string& utf8)
+{
+    int n = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        const bool halfKana = c == 0xEF && i + 2 < utf8.size() &&
+                              ((static_cast<unsigned char>(utf8[i + 1]) == 0xBD && static_cast<unsigned char>(utf8[i + 2]) >= 0xA1) ||
+                               static_cast<unsigned char>(utf8[i + 1]) == 0xBE);
+        n += c < 0x80 || halfKana ? 1 : 2;
+        i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(GraphPictures, EveryLabelIsAsWideAsTheCellsTheLayoutReservesForIt)
+{
+    struct Case {
+        const char* name;
+        int mode, axis, bands;
+    } cases[] = {{"note_names_spectrum", 1, 2, 0}, {"note_letters_octave_bars", 1, 3, 1}, {"labels_waveform", 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g->DisplayMode = c.mode;
+        g->FFTMemFlag = c.axis;
+        g->Spector = c.bands;
+        g->OverlayFlg = 0;
+        g->n2ChMethod = 0;
+        DrawLog log;
+        memory.SetDrawLog(&log);
+        Render({Pcm16(8192, [](int i) { return Sine(440, 50, i); }, [](int i) { return Sine(2000, 30, i); })}, c.name);
+        memory.SetDrawLog(nullptr);
+        LOGFONTW scaled;
+        CFont font;
+        ASSERT_TRUE(font.CreateFontIndirect(&CPexamonAppBase::ScaleLogFont(scaled, &memory, g->ScaleFont.LogFont)));
+        EXPECT_EQ(g->CharWidth, font.Metrics().tmAveCharWidth);
+        int texts = 0;
+        for (const DrawOp& op : log) {
+            if (op.kind != DrawOp::Text || op.text.empty())
+                continue;
+            ++texts;
+            EXPECT_EQ(op.box.right - op.box.left, Cells(op.text) * g->CharWidth) << "\"" << op.text << "\"";
+            EXPECT_EQ(op.box.bottom - op.box.top, g->CharHeight) << "\"" << op.text << "\"";
+        }
+        EXPECT_GT(texts, 10);
+    }
+    g->FFTMemFlag = 1;
+}
+
 TEST_F(GraphPictures, PrintedSpectrumUsesThePrintColours)
 {
     // A printer page of 1600 x 800 dots at 150 dpi, on an image so that its pixels can be read.
@@ -284,4 +340,84 @@ TEST_F(GraphPictures, WaveletOfAChirpAndOfTwoTones)
     Render({Pcm16(8192, [](int i) { return Sine(440, 40, i) + Sine(5000, 30, i); }, [](int) { return 0.0; })},
            "wavelet_two_tones");
     EXPECT_GT(CountInPane(0, g->SpecColor1), 1000);
+}
+
+namespace {
+
+// Successive analysis windows of a logarithmic sweep, 100 Hz to 16 kHz in channel 1 and the other
+// way in channel 2, over 101 windows of 4096 frames that overlap by half.
+constexpr int kSweepWindow = 4096;
+constexpr int kSweepStep = 2048;
+
+std::vector<uint8_t> SweepWindow(int index, int windows)
+{
+    const double total = double(windows) * kSweepStep + kSweepWindow;
+    const double k = std::log(16000.0 / 100.0);
+    auto phase = [&](double f0, double sign, int i) {
+        const double t = i / 44100.0, T = total / 44100.0;
+        return sign > 0 ? 2 * kPi * f0 * T / k * (std::exp(k * t / T) - 1)
+                        : 2 * kPi * f0 * T / -k * (std::exp(-k * t / T) - 1);
+    };
+    const int first = index * kSweepStep;
+    return Pcm16(kSweepWindow, [&](int i) { return 40 * std::sin(phase(100, 1, first + i)); },
+                 [&](int i) { return 40 * std::sin(phase(16000, -1, first + i)); });
+}
+
+} // namespace
+
+// A history picture the way the view draws it: lines + 1 windows, the first of which only lays
+// the picture out. The 3-D picture with frequency across reads from the file latest first.
+void RenderHistory(CDraw3DWave* g, CWindowPicture& picture, int lines, bool fromFile, const std::string& path)
+{
+    g->n3DFreqTime2 = g->n3DSpecTime = g->n3DOctTime = g->n3DMapTime = lines;
+    g->bRelayout3D = g->bRelayoutChart = 1;
+    g->BlockCount = 0;
+    g->ChartBlockCount = 0;
+    g->DrawRequest.fromFile = fromFile;
+    g->FromFile = fromFile;
+    const bool latestFirst = fromFile && g->DisplayMode == 3 && g->n3DDirection == 1;
+    for (int k = 0; k <= lines; ++k) {
+        const int w = latestFirst ? lines - k : k;
+        auto block = SweepWindow(w, lines + 1);
+        ++g->BlockCount;
+        ++g->ChartBlockCount;
+        g->BlockPosition = int64_t(w) * kSweepStep * 4;
+        ASSERT_EQ(g->Analyze(block.data(), static_cast<int>(block.size())), 1);
+        g->Analysed = 1;
+        ASSERT_EQ(g->PaintBlock(), 1);
+    }
+    ASSERT_EQ(cairo_surface_write_to_png(picture.Surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+}
+
+TEST_F(GraphPictures, LogarithmicSweepInTheHistoryDisplays)
+{
+    g->FFTMemFlag = 1;
+    g->Spector = 0;
+    g->HoldFlag = 0;
+    g->SecFlg = 1;
+    g->dXFPar = 0.262;
+    g->dYFPar = 0.134;
+    struct Case {
+        int mode, direction;
+        bool fromFile;
+        const char* name;
+    };
+    for (Case k : {Case{3, 1, true, "sweep_3d_frequency_across_file"}, Case{3, 1, false, "sweep_3d_frequency_across_live"},
+                   Case{3, 0, true, "sweep_3d_time_across"}, Case{4, 0, true, "sweep_chart"}}) {
+        SCOPED_TRACE(k.name);
+        g->DisplayMode = k.mode;
+        g->n3DDirection = k.direction;
+        picture.Resize(kWidth, kHeight, 0);
+        RenderHistory(g, picture, 100, k.fromFile, Folder() + "/" + k.name + ".png");
+        if (k.mode == 3)
+            EXPECT_GT(CountInPane(0, g->SpecColor0), 2000);
+        else {
+            // Mostly the colour of the floor of the range, with the sweep's track across it.
+            const int area = (g->PaneRight[0] - g->PaneLeft[0] - 1) * (g->PaneBottom[0] - g->PaneTop[0] - 1);
+            const int floor = CountInPane(0, CDraw3DWave::ValueToColor(-100, 0, -100));
+            EXPECT_GT(floor, area / 2);
+            EXPECT_GT(area - floor, 5000);
+        }
+    }
+    g->HoldFlag = 1;
 }

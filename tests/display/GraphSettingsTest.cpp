@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "display/CFFTCalc.h"
+
 #include "display/CDraw3DWave.h"
 #include "platform/profile/Profile.h"
 #include "sound/Levels.h"
@@ -231,12 +233,14 @@ TEST_F(GraphSettings, StoredValuesAreBroughtIntoRange)
         {"Param", "3DOctTime", "2000000000", &CDraw3DWave::n3DOctTime, 1000},
         {"Param", "Spector", "9", &CDraw3DWave::Spector, 3},
         {"Param", "FFTMemFlag", "-3", &CDraw3DWave::FFTMemFlag, 0},
-        {"FFTPara", "Zero", "7", &CDraw3DWave::Zero, 2},
-        {"Param", "nNoOfPeak", "50", &CDraw3DWave::nNoOfPeak, 10},
-        {"Param", "nNoOfAve", "0", &CDraw3DWave::nNoOfAve, 1},
-        {"Param", "ChannelMode", "5", &CDraw3DWave::ChannelMode, 2},
-        {"Param", "2ChMethod", "12", &CDraw3DWave::n2ChMethod, 4},
-        {"Param", "OverlayFlg", "-1", &CDraw3DWave::OverlayFlg, 0},
+        // What selects nothing is kept as stored; its users give other values their own meaning.
+        {"FFTPara", "Zero", "7", &CDraw3DWave::Zero, 7},
+        {"Param", "nNoOfPeak", "50", &CDraw3DWave::nNoOfPeak, 50},
+        {"Param", "nNoOfAve", "0", &CDraw3DWave::nNoOfAve, 0},
+        {"Param", "nOverlap", "-20", &CDraw3DWave::nOverlap, -20},
+        {"Param", "ChannelMode", "5", &CDraw3DWave::ChannelMode, 5},
+        {"Param", "2ChMethod", "12", &CDraw3DWave::n2ChMethod, 12},
+        {"Param", "OverlayFlg", "5", &CDraw3DWave::OverlayFlg, 5},
     };
     for (const Case& c : cases)
         Profile::Instance().WriteString(c.section, c.key, c.stored);
@@ -251,6 +255,7 @@ TEST_F(GraphSettings, StoredValuesAreBroughtIntoRange)
         CDraw3DWave g;
         for (const Case& c : cases)
             EXPECT_EQ(g.*c.member, c.expected) << c.key << " stored as " << c.stored;
+        EXPECT_EQ(CFFTCalc::PaddedLength(4096, g.Zero), 4096) << "any other padding mode pads nothing";
         EXPECT_EQ(g.FFT16Max, 0.0) << "a range limit that is no finite number takes its default";
         EXPECT_EQ(g.dTotalMin, -100.0);
         EXPECT_EQ(g.dXFPar, 0.262);

@@ -226,7 +226,7 @@ TEST(DeviceContext, OpaqueTextBoxSitsOnItsReferencePointByAlignment)
     EXPECT_GT(InkBox(t, kWhite).right, 10);
 }
 
-TEST(DeviceContext, TheStoredJapaneseFaceFallsBackToAnInstalledJapaneseFont)
+TEST(DeviceContext, TheStoredJapaneseFaceIsOneMonospacedFaceThatDrawsLatinAndJapanese)
 {
     LOGFONTW lf;
     lf.lfHeight = -16;
@@ -238,16 +238,46 @@ TEST(DeviceContext, TheStoredJapaneseFaceFallsBackToAnInstalledJapaneseFont)
     PangoFontset* set = pango_context_load_fontset(platform::TextLayouts::Context(), font.Description(),
                                                    font.Language());
     ASSERT_NE(set, nullptr);
-    PangoFont* glyphs = pango_fontset_get_font(set, U'ド');
-    PangoFontDescription* d = pango_font_describe(glyphs);
-    std::string family = pango_font_description_get_family(d);
-    EXPECT_NE(family.find("CJK"), std::string::npos) << family;
-    pango_font_description_free(d);
-    g_object_unref(glyphs);
+    auto familyOf = [set](char32_t c) {
+        PangoFont* glyphs = pango_fontset_get_font(set, c);
+        PangoFontDescription* d = pango_font_describe(glyphs);
+        std::string family = pango_font_description_get_family(d);
+        pango_font_description_free(d);
+        g_object_unref(glyphs);
+        return family;
+    };
+    const std::string face = familyOf(U'ド');
+    EXPECT_NE(face.find("CJK"), std::string::npos) << face;
+    for (char32_t c : {U'A', U'1', U'-', U'ﾚ'})
+        EXPECT_EQ(familyOf(c), face) << "one face draws every label character";
     g_object_unref(set);
-    EXPECT_GT(font.Metrics().tmHeight, 14);
-    EXPECT_GE(font.Metrics().tmAveCharWidth, 6);
-    EXPECT_LE(font.Metrics().tmAveCharWidth, 10);
+
+    // Every label is as wide as the cells the graph reserves for it (full-width characters take
+    // two), and its ink stays inside them.
+    TEXTMETRICW tm;
+    Canvas probe(10, 10);
+    probe.dc.SelectObject(&font);
+    probe.dc.GetTextMetrics(&tm);
+    EXPECT_EQ(tm.tmAveCharWidth, 8);
+    struct Label {
+        const char* text;
+        int cells;
+    } labels[] = {{"Channel-1", 9}, {"-100.0", 6}, {"1.5K", 4}, {"Lissajous's Figures", 19}, {"ド#4", 4}, {"ﾌｧ", 2}, {"dB", 2}};
+    for (const Label& l : labels) {
+        SCOPED_TRACE(l.text);
+        Canvas c(400, 60, kWhite);
+        c.dc.SelectObject(&font);
+        c.dc.SetBkMode(TRANSPARENT);
+        c.dc.SetTextColor(0x000000);
+        EXPECT_EQ(c.dc.GetTextExtent(l.text).cx, l.cells * tm.tmAveCharWidth);
+        c.dc.TextOut(20, 10, l.text);
+        RECT ink = InkBox(c, kWhite);
+        EXPECT_GE(ink.left, 20);
+        EXPECT_LE(ink.right, 20 + l.cells * tm.tmAveCharWidth);
+        EXPECT_GT(ink.right, 20 + (l.cells - 1) * tm.tmAveCharWidth) << "the last character fills the last cell";
+        EXPECT_GE(ink.top, 10);
+        EXPECT_LE(ink.bottom, 10 + tm.tmHeight);
+    }
 }
 
 TEST(DeviceContext, BlockTransferCopiesExactly)

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/files/DocumentsFolder.h"
 #include "platform/files/File.h"
@@ -39,16 +40,32 @@ TEST(File, ReadsShortAtTheEndAndSeeksPastFourGigabytes)
     EXPECT_EQ(r.Position(), far + 2);
 }
 
-TEST(File, OpeningFailsForMissingFilesAndFolders)
+TEST(File, OnlyRegularFilesOpenAndNothingBlocks)
 {
     testsupport::TempDir dir;
-    File f;
-    EXPECT_FALSE(f.Open(dir.File("missing.wav"), File::ModeRead));
-    EXPECT_FALSE(f.Open(dir.File("missing.wav"), File::ModeWrite));   // no create: no file made
-    EXPECT_FALSE(f.Open(dir.Path(), File::ModeRead));
-    EXPECT_FALSE(f.IsOpen());
-    EXPECT_EQ(f.Read(nullptr, 4), 0u);
-    EXPECT_EQ(f.Write("a", 1), WriteStatus::Failed);
+    const std::string fifo = dir.File("pipe.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+        unsigned flags;
+    } cases[] = {
+        {"missing", dir.File("missing.wav"), File::ModeRead},
+        {"missing, no create: no file made", dir.File("missing.wav"), File::ModeWrite},
+        {"a folder", dir.Path(), File::ModeRead},
+        {"a named pipe without a writer", fifo, File::ModeRead},
+        {"a named pipe without a reader", fifo, File::ModeWrite},
+        {"a device that never ends", "/dev/zero", File::ModeRead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        File f;
+        EXPECT_FALSE(f.Open(c.path, c.flags));
+        EXPECT_FALSE(f.IsOpen());
+        EXPECT_EQ(f.Read(nullptr, 4), 0u);
+        EXPECT_EQ(f.Write("a", 1), WriteStatus::Failed);
+    }
+    EXPECT_FALSE(std::ifstream(dir.File("missing.wav")).good());
 }
 
 TEST(File, AFullDiskIsToldApartFromOtherWriteErrors)

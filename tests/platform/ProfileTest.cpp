@@ -1,8 +1,14 @@
 #include <clocale>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/profile/Profile.h"
+#include "support/MessageCapture.h"
 #include "support/TempDir.h"
 
 using platform::Profile;
@@ -39,4 +45,90 @@ TEST(Profile, DoublesUseTheCLocaleWhateverTheUserLocale)
         EXPECT_DOUBLE_EQ(Profile::ParseDouble("nonsense"), 0.0) << name;
     }
     std::setlocale(LC_NUMERIC, "C");
+}
+
+namespace {
+
+std::string Text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+TEST(Profile, AWriteKeepsTheFileModeAndGoesThroughASymlink)
+{
+    testsupport::TempDir dir;
+    const std::string real = dir.File("real/Pexamon.ini"), link = dir.File("conf/Pexamon.ini");
+    std::filesystem::create_directories(dir.File("real"));
+    std::filesystem::create_directories(dir.File("conf"));
+    { std::ofstream(real) << "[Param]\nOld=1\n"; }
+    ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+    std::filesystem::create_symlink("../real/Pexamon.ini", link);
+
+    Profile& p = Profile::Instance();
+    p.SetFile(link);
+    EXPECT_TRUE(p.WriteInt("Param", "New", 2));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    struct stat st;
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(Text(real), "[Param]\nNew=2\nOld=1\n\n");
+    p.SetFile("");
+}
+
+TEST(Profile, TwoProcessesOnOneFileKeepEachOthersKeys)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.File("Pexamon.ini");
+    { std::ofstream(path) << "[Param]\nShared=0\n"; }
+    Profile& p = Profile::Instance();
+    p.SetFile(path);
+    int loaded[2], wrote[2];
+    ASSERT_EQ(pipe(loaded), 0);
+    ASSERT_EQ(pipe(wrote), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    char c = 0;
+    if (child == 0) {
+        // The other process loads the same file, then writes after this one has.
+        p.SetFile(path);
+        bool ok = write(loaded[1], &c, 1) == 1 && read(wrote[0], &c, 1) == 1;
+        ok = p.WriteInt("Param", "Theirs", 2) && p.WriteInt("Param", "Shared", 2) && ok;
+        _exit(ok ? 0 : 1);
+    }
+    ASSERT_EQ(read(loaded[0], &c, 1), 1);
+    EXPECT_TRUE(p.WriteInt("Param", "Ours", 1));
+    EXPECT_TRUE(p.WriteInt("Param", "Shared", 1));
+    ASSERT_EQ(write(wrote[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(status, 0);
+    // Our next write takes theirs as it finds it on disk.
+    EXPECT_TRUE(p.WriteInt("Param", "Later", 3));
+    EXPECT_EQ(p.GetInt("Param", "Theirs", 0), 2);
+    p.SetFile(path);
+    EXPECT_EQ(p.GetInt("Param", "Ours", 0), 1);
+    EXPECT_EQ(p.GetInt("Param", "Theirs", 0), 2);
+    EXPECT_EQ(p.GetInt("Param", "Shared", 0), 2) << "the last writer of a key wins";
+    EXPECT_EQ(p.GetInt("Param", "Later", 0), 3);
+    for (int fd : {loaded[0], loaded[1], wrote[0], wrote[1]})
+        close(fd);
+    p.SetFile("");
+}
+
+TEST(Profile, AFolderThatCannotBeWrittenIsToldOnce)
+{
+    testsupport::TempDir dir;
+    { std::ofstream(dir.File("plain")) << "x"; }
+    testsupport::MessageCapture box;
+    Profile& p = Profile::Instance();
+    p.SetFile(dir.File("plain/sub/Pexamon.ini"));   // below a file: no folder can be made there
+    EXPECT_EQ(box.Texts().size(), 1u);
+    EXPECT_FALSE(p.WriteInt("Param", "A", 1));
+    EXPECT_FALSE(p.WriteInt("Param", "B", 2));
+    EXPECT_EQ(box.Texts().size(), 1u);
+    EXPECT_EQ(p.GetInt("Param", "A", 0), 1) << "kept for the rest of the run";
+    p.SetFile("");
 }

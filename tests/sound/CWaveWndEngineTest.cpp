@@ -1,3 +1,4 @@
+#include <climits>
 // The engine with the scripted wave device: recording, monitoring, pause, the byte limit, a full
 // disk, stale notifications, buffer sizing and playback.
 #include <gtest/gtest.h>
@@ -318,6 +319,24 @@ TEST_F(EngineTest, OpeningTellsMissingAndWrongDevices)
     EXPECT_EQ(out.wBitsPerSample, 8);
     EXPECT_EQ(out.nChannels, 1);
 
+    // A stored number below the default device is an unknown device, for either direction.
+    const std::string played = dir.File("p.wav");
+    platform::File f;
+    ASSERT_TRUE(f.Open(played, platform::File::ModeWrite | platform::File::ModeCreate));
+    ASSERT_TRUE(WriteRiffHeader(f, platform::MakePcmFormat(44100, 16, 2), 0));
+    f.Close();
+    for (int number : {-2, INT_MIN}) {
+        SCOPED_TRACE(number);
+        messages.messages.clear();
+        platform::Profile::Instance().WriteInt("SoundCard", "DevIdNo2", number);
+        EXPECT_EQ(engine->OpenInput(dir.File("r.wav"), 44100, 16, 2, CWaveWnd::PresetUser, out), 0);
+        platform::Profile::Instance().WriteInt("SoundCard", "DevIdNo1", number);
+        EXPECT_EQ(engine->OpenOutput(played, out), 0);
+        const std::string unknown = platform::WaveErrorText(platform::WAVE_ERR_BADDEVICEID);
+        EXPECT_EQ(messages.Texts(), (std::vector<std::string>{unknown, unknown}));
+    }
+    platform::Profile::Instance().WriteInt("SoundCard", "DevIdNo1", 0);
+
     testsupport::ScriptedWaveBackend none{{}, {}};
     EXPECT_EQ(engine->OpenInput(dir.File("r.wav"), 44100, 16, 2, CWaveWnd::PresetUser, out), 0);
     EXPECT_EQ(messages.Texts().back(), "サウンドカードが見つかりませんでした。");
@@ -381,6 +400,21 @@ TEST_F(EngineTest, StoredSettingsAreReadAndWrittenBack)
     EXPECT_EQ(p.GetInt("Param", "Level4", 0), 2);
     EXPECT_EQ(p.GetInt("Param", "Level3", 0), 15);
     EXPECT_EQ(p.GetInt("Param", "BufferFlag", 0), 9) << "written back as capped";
+
+    // Every stored gain reads as one the filter can hold, and writes back as a stored value.
+    struct Case {
+        int stored;
+        double gain;
+        int written;
+    } cases[] = {{-1, 0.0, 0}, {INT_MIN, 0.0, 0}, {INT_MAX, 2.0, 20}, {21, 2.0, 20}, {20, 2.0, 20}, {7, 0.7, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        p.WriteInt("Param", "Level0", c.stored);
+        e = std::make_unique<CWaveWnd>();
+        EXPECT_DOUBLE_EQ(e->m_Level[0], c.gain);
+        e.reset();
+        EXPECT_EQ(p.GetInt("Param", "Level0", -5), c.written);
+    }
 }
 
 class PlayTest : public EngineTest {

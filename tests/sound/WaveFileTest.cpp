@@ -1,5 +1,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "WaveBytes.h"
@@ -104,36 +105,42 @@ Bytes Fmt40(uint32_t rate, uint16_t bits, uint16_t channels)
     return b;
 }
 
-// "fmt " or "data" placed at an exact offset by filler bytes before it.
+// "fmt " or "data" starting at an exact offset, behind a chunk that fills the bytes before it.
+Bytes Filler(size_t from, size_t to) { return Chunk("JUNK", Zeros(to - from - 8)); }
+
 Bytes FmtAt(size_t offset)
 {
-    Bytes b;
-    Put(b, "RIFF");
-    Put32(b, 0);
-    Put(b, "WAVE");
-    Put(b, Zeros(offset - b.size()));
-    Put(b, Chunk("fmt ", Fmt16(44100, 16, 2)));
-    Put(b, Chunk("data", Pattern(64)));
-    return b;
+    return Riff({Filler(12, offset), Chunk("fmt ", Fmt16(44100, 16, 2)), Chunk("data", Pattern(64))});
 }
 
 Bytes DataAt(size_t offset)
 {
-    Bytes b = Riff({Chunk("fmt ", Fmt16(44100, 16, 2))});
-    Put(b, Zeros(offset - b.size()));
-    Put(b, Chunk("data", Pattern(64)));
-    return b;
+    const Bytes fmt = Chunk("fmt ", Fmt16(44100, 16, 2));
+    return Riff({fmt, Filler(12 + fmt.size(), offset), Chunk("data", Pattern(64))});
 }
+
+template <size_t N>
+Bytes Text(const char (&s)[N]) { return Bytes(s, s + N - 1); }   // with the NULs inside it
 
 std::vector<MadeFile> MadeFiles()
 {
     std::vector<MadeFile> m;
     const Bytes fmt = Chunk("fmt ", Fmt16(44100, 16, 2));
     m.push_back({"plain 16-byte fmt", Riff({fmt, Chunk("data", Pattern(400))}), "", 44, 400});
-    m.push_back({"fmt at 499", FmtAt(499), "", 499 + 24 + 8, 64});
+    m.push_back({"fmt at 498", FmtAt(498), "", 498 + 24 + 8, 64});
     m.push_back({"fmt at 500", FmtAt(500), kNoFmt});
-    m.push_back({"data at 9999", DataAt(9999), "", 10007, 64});
+    m.push_back({"data at 9998", DataAt(9998), "", 10006, 64});
     m.push_back({"data at 10000", DataAt(10000), kNoData});
+    // Chunks are found where chunks start, never inside another chunk's body.
+    m.push_back({"a LIST before fmt that says \"fmt \"", Riff({Chunk("LIST", Text("INFOICMT\x0a\0\0\0fmt \x10\0\0\0xy")), fmt, Chunk("data", Pattern(40))}),
+                 "", 12 + 30 + 24 + 8, 40});
+    m.push_back({"a LIST before data that says \"data\"", Riff({fmt, Chunk("LIST", Text("INFOICMT\x08\0\0\0data\xe8\x03\0\0")), Chunk("data", Pattern(40))}),
+                 "", 36 + 28 + 8, 40});
+    m.push_back({"a LIST of odd size with its pad byte", Riff({fmt, Chunk("LIST", Pattern(7)), Chunk("data", Pattern(400))}), "", 36 + 16 + 8, 400});
+    m.push_back({"\"fmt \" only inside a chunk", Riff({Chunk("LIST", Text("fmt \x10\0\0\0")), Chunk("data", Pattern(40))}), kNoFmt});
+    m.push_back({"\"data\" only inside a chunk", Riff({fmt, Chunk("LIST", Text("data\x08\0\0\0")), Chunk("JUNK", Pattern(8))}), kNoData});
+    m.push_back({"a chunk whose size runs past the file", Riff({fmt, Chunk("LIST", Pattern(8), 100000), Chunk("data", Pattern(40))}), kNoData});
+    m.push_back({"data that ends inside a frame", Riff({fmt, Chunk("data", Pattern(4095))}), "", 44, 4092});
     m.push_back({"32-bit", Riff({Chunk("fmt ", Fmt16(44100, 32, 2)), Chunk("data", Pattern(64))}),
                  "このファイルのデータビットは 32 bit です。\nPexamon は 8 bit か 16 bit  か 24 bit のデータのみサポートしています。"});
     m.push_back({"8000 Hz", Riff({Chunk("fmt ", Fmt16(8000, 16, 1)), Chunk("data", Pattern(64))}),
@@ -154,11 +161,12 @@ std::vector<MadeFile> MadeFiles()
     Bytes ds64;
     Put64(ds64, 0); Put64(ds64, 4000); Put64(ds64, 1000); Put32(ds64, 0);
     m.push_back({"RF64 with ds64", Riff({Chunk("ds64", ds64), fmt, Chunk("data", Pattern(4000), 0xFFFFFFFF)}, "RF64"), "", 80, 4000});
+    // Behind a data chunk of no stated size there is no next chunk to find: the data is the rest.
     m.push_back({"RF64 with ds64 after data", [&] {
                      Bytes b = Riff({fmt, Chunk("data", Pattern(100), 0xFFFFFFFF)}, "RF64");
                      Put(b, Chunk("ds64", ds64));
                      return b;
-                 }(), "", 44, 4000});
+                 }(), "", 44, 136});
     m.push_back({"RF64 with a 32-bit data size", Riff({fmt, Chunk("data", Pattern(100))}, "RF64"), "", 44, 100});
     m.push_back({"RF64 without any size", Riff({fmt, Chunk("data", Pattern(100), 0xFFFFFFFF)}, "RF64"), "", 44, 100});
     m.push_back({"no RIFF tag", [&] { Bytes b = Riff({fmt, Chunk("data", Pattern(8))}); b[0] = 'X'; return b; }(), kNoRiff});
@@ -202,10 +210,16 @@ TEST(WaveRead, TheMadeFilesOpenOrAreRefusedWithTheirMessage)
             EXPECT_EQ(wave.m_WaveFormat.nSamplesPerSec, 0u) << "the engine's format changes only on success";
         }
     }
-    testsupport::MessageCapture box;
-    WAVEFORMATEX out;
-    EXPECT_EQ(wave.ReadWaveFormat(dir.File("missing.wav"), out), 0);
-    EXPECT_EQ(box.Texts(), std::vector<std::string>{kNoFile});
+    // What is no regular file is refused at once, a pipe without a writer too.
+    const std::string fifo = dir.File("pipe.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {dir.File("missing.wav"), dir.Path(), fifo}) {
+        SCOPED_TRACE(path);
+        testsupport::MessageCapture box;
+        WAVEFORMATEX out;
+        EXPECT_EQ(wave.ReadWaveFormat(path, out), 0);
+        EXPECT_EQ(box.Texts(), std::vector<std::string>{kNoFile});
+    }
 }
 
 TEST(WaveRead, OpenPlayFileLeavesTheMainFileAtTheFirstSample)
@@ -383,7 +397,7 @@ TEST(RecordFile, TakesTheRf64HeaderFromFourGigabytesOn)
         WAVEFORMATEX out;
         ASSERT_EQ(reader.ReadWaveFormat(wave.m_CurrentPath, out), 1);
         EXPECT_EQ(reader.m_DataOffset, 82);
-        EXPECT_EQ(reader.m_DataLength, c.length - 82);
+        EXPECT_EQ(reader.m_DataLength, (c.length - 82) / 6 * 6) << "whole frames of 24-bit stereo";
         EXPECT_EQ(out.nSamplesPerSec, 192000u);
     }
 }

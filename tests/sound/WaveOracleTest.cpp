@@ -1,4 +1,5 @@
 // Files written by sox, ffmpeg and libsndfile read right here, and ours read right there.
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -127,4 +128,43 @@ TEST(WaveOracle, OurHeadersReadRightInOtherReaders)
                 EXPECT_EQ(std::string(t.begin(), t.end()), r + "\n" + b + "\n" + c + "\n");
                 EXPECT_EQ(std::string(p.begin(), p.end()), r + "," + c + "," + b + "\n");
             }
+}
+
+TEST(WaveOracle, MetadataThatSpellsChunkNamesIsNotTakenForChunks)
+{
+    testsupport::TempDir dir;
+    CWaveWnd wave;
+    const WAVEFORMATEX want = platform::MakePcmFormat(48000, 16, 2);
+    const Bytes samples = Pattern(static_cast<size_t>(kFrames) * want.nBlockAlign, 11);
+    const std::string raw = dir.File("in.raw");
+    WriteFile(raw, samples);
+    const std::string in = "ffmpeg -v error -y -f s16le -ar 48000 -ac 2 -i " + raw + " -c:a pcm_s16le ";
+    // The texts hold the chunk names; a title of odd length gives a padded sub-chunk.
+    const std::string text = " -metadata comment='the data chunk follows the fmt chunk' -metadata title='data fmt ds64' ";
+    struct Case {
+        const char* name;
+        std::string options;
+    } cases[] = {
+        {"RIFF with a LIST chunk", text},
+        {"RIFF with a LIST and a bext chunk", text + "-write_bext 1 -metadata description='fmt data' "},
+        {"RF64 with a LIST and a bext chunk", text + "-write_bext 1 -metadata description='fmt data' -rf64 always "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.File("meta.wav");
+        ASSERT_EQ(Shell(in + c.options + file, dir), 0);
+        const Bytes bytes = ReadFile(file);
+        const auto samplesStart = bytes.end() - static_cast<std::ptrdiff_t>(samples.size());
+        ASSERT_NE(std::search(bytes.begin(), samplesStart, std::begin("data fmt"), std::end("data fmt") - 1), samplesStart)
+            << "the metadata lies before the samples";
+        testsupport::MessageCapture box;
+        WAVEFORMATEX got;
+        ASSERT_EQ(wave.ReadWaveFormat(file, got), 1) << (box.Texts().empty() ? "" : box.Texts()[0]);
+        EXPECT_TRUE(SameFormat(got, want));
+        EXPECT_EQ(wave.m_DataOffset, static_cast<int64_t>(bytes.size() - samples.size()));
+        EXPECT_EQ(wave.m_DataLength, static_cast<int64_t>(samples.size()));
+        wave.m_WindowBytes = static_cast<int>(samples.size());
+        ASSERT_EQ(wave.ReadWindow(file, 0, 0), static_cast<int>(samples.size()));
+        EXPECT_EQ(Bytes(wave.m_WindowBuffer.get(), wave.m_WindowBuffer.get() + samples.size()), samples);
+    }
 }

@@ -1,0 +1,164 @@
+// The time markers' files beside the WAVE file: ".mkf", the table's own image, and the older
+// ".tim" form with 32-bit positions, which is still read. Both are little-endian, without header.
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "display/CDrawWave.h"
+#include "platform/files/File.h"
+#include "platform/ui/MessageBox.h"
+#include "sound/Common.h"
+#include "sound/Paths.h"
+
+namespace {
+
+constexpr int kSlots = MarkerTableRecord::kSlots;
+constexpr size_t kCountBytes = 2 * sizeof(int32_t);
+constexpr size_t kPositionBytes = 2 * kSlots * sizeof(int64_t);
+constexpr size_t kOldPositionBytes = 2 * kSlots * sizeof(int32_t);
+constexpr size_t kInUseBytes = 2 * kSlots * sizeof(int32_t);
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The machine's integers are little-endian like the files (x86-64, and every target we build
+// for); the byte copies below rely on it.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "marker files are little-endian");
+
+} // namespace
+
+int CDrawWave::GetMarkerFilePath(std::string& path) const
+{
+    std::string wave;
+    if (!GetWavePath(wave))
+        return 0;
+    // Only the WAVE file's own extension is replaced: a dot in a folder's name changes nothing.
+    const std::string mkf = ChangeExtension(wave, "mkf");
+    if (Exists(mkf)) {
+        path = mkf;
+        return 1;
+    }
+    const std::string tim = ChangeExtension(wave, "tim");
+    path = Exists(tim) ? tim : mkf;
+    return 1;
+}
+
+void CDrawWave::LoadMarkers(int flag)
+{
+    std::string path;
+    if (flag == 1) {
+        if (!GetMarkerFilePath(path))
+            return;
+    } else {
+        path = MarkerPath;
+    }
+    platform::File file;
+    if (!file.Open(path, platform::File::ModeRead)) {
+        ClearMarkers();
+    } else {
+        MarkerTableRecord& t = MarkerTable;
+        // Short reads leave the rest of the table as it was; what a file says is kept within the
+        // table and the data, whatever the file holds.
+        int32_t counts[2];
+        const size_t gotCounts = file.Read(counts, kCountBytes);
+        for (int c = 0; c < 2; ++c)
+            if (gotCounts >= (c + 1) * sizeof(int32_t))
+                t.Count[c] = std::clamp(counts[c], 0, kSlots);
+        if (gotCounts == kCountBytes) {
+            if (GetExtension(path) == "tim") {
+                int32_t old[2][kSlots];
+                const size_t got = file.Read(old, kOldPositionBytes);
+                const size_t values = got / sizeof(int32_t);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < t.Count[c]; ++i)
+                        if (size_t(c) * kSlots + i < values)
+                            t.Position[c][i] = old[c][i];
+                if (got == kOldPositionBytes)
+                    ReadInUse(file);
+            } else {
+                int64_t positions[2][kSlots];
+                const size_t got = file.Read(positions, kPositionBytes);
+                const size_t values = got / sizeof(int64_t);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < kSlots; ++i)
+                        if (size_t(c) * kSlots + i < values)
+                            t.Position[c][i] = positions[c][i];
+                if (got == kPositionBytes)
+                    ReadInUse(file);
+            }
+        }
+        file.Close();
+        const int64_t frames = DataFrames();
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < kSlots; ++i)
+                t.Position[c][i] = std::clamp<int64_t>(t.Position[c][i], 0, frames > 0 ? frames : INT64_MAX);
+    }
+    MarkerDragState = 0;
+    if (flag == 1) {
+        SelChannel = 0;
+        SelIndex[0] = SelIndex[1] = 0;
+    }
+    MarkerPath = path;
+}
+
+void CDrawWave::ReadInUse(platform::File& file)
+{
+    int32_t inUse[2][kSlots];
+    const size_t got = file.Read(inUse, kInUseBytes);
+    const size_t values = got / sizeof(int32_t);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kSlots; ++i)
+            if (size_t(c) * kSlots + i < values)
+                MarkerTable.InUse[c][i] = inUse[c][i] != 0 ? 1 : 0;
+}
+
+void CDrawWave::ClearMarkers()
+{
+    MarkerTable = MarkerTableRecord{};
+    std::string path;
+    if (GetMarkerFilePath(path))
+        MarkerPath = path;
+}
+
+int CDrawWave::IsMarkerFileCurrent()
+{
+    const MarkerTableRecord kept = MarkerTable;
+    LoadMarkers(0);
+    int same = 1;
+    for (int c = 0; c < 2 && same; ++c) {
+        const int n = std::clamp(kept.Count[c], 0, kSlots);
+        if (MarkerTable.Count[c] != kept.Count[c] ||
+            std::memcmp(MarkerTable.Position[c], kept.Position[c], n * sizeof(int64_t)) != 0 ||
+            std::memcmp(MarkerTable.InUse[c], kept.InUse[c], n * sizeof(int32_t)) != 0)
+            same = 0;
+    }
+    MarkerTable = kept;
+    return same;
+}
+
+int CDrawWave::SaveMarkers()
+{
+    std::string path;
+    if (!GetMarkerFilePath(path) || IsMarkerFileCurrent())
+        return 1;
+    // A table read from a ".tim" file is written as ".mkf", which is read first from then on.
+    path = ChangeExtension(path, "mkf");
+    platform::File file;
+    const MarkerTableRecord& t = MarkerTable;
+    const bool written = file.Open(path, platform::File::ModeWrite | platform::File::ModeCreate |
+                                             platform::File::ModeTruncate) &&
+                         file.Write(t.Count, kCountBytes) == platform::WriteStatus::Ok &&
+                         file.Write(t.Position, kPositionBytes) == platform::WriteStatus::Ok &&
+                         file.Write(t.InUse, kInUseBytes) == platform::WriteStatus::Ok;
+    file.Close();
+    if (!written) {
+        platform::ShowMessage(FormatText("マーカーファイル %s を保存できませんでした。", path.c_str()), std::string(),
+                              platform::MB_OK | platform::MB_ICONERROR);
+        return 0;
+    }
+    MarkerPath = path;
+    return 1;
+}
