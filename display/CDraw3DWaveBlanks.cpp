@@ -73,11 +73,13 @@ int CDraw3DWave::DetectBlanks(const WaveSource& source, int levelDb, int timeMs,
     }
     file.Close();
     {
-        // The markers come in the order of the scan: sorted, in-use entries first, Count set.
         std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
         MarkerTable = found;
         SelChannel = 0;
         SelIndex[0] = SelIndex[1] = 0;
+        SortMarkers();
     }
+    // The result is stored beside the file at once; a file that cannot be written is told there.
+    SaveMarkers();
     return 1;
 }
