@@ -76,3 +76,4 @@ TEST(GraphClipboard, TheBitmapHasTheWindowsSize)
     EXPECT_EQ(PngSize(ReadClipboard("-t image/png")), std::make_pair(640, 360));
     EXPECT_FALSE(CopyBitmapToClipboard(nullptr));
 }
+

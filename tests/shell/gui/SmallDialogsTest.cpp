@@ -237,3 +237,30 @@ TEST(SmallDialogs, WaveletFilterBandsFollowTheRate)
         EXPECT_EQ(n, r.enabled) << r.rate;
     }
 }
+
+#include "shell/CMarginDlg.h"
+
+TEST(SmallDialogs, PageSetupShowsHundredthsOfAMillimetreAndStoresTwips)
+{
+    testsupport::MessageCapture box;
+    MarginRect twips{567, 567, 567, 567};
+    std::vector<std::string> shown;
+    wxTheApp->CallAfter([&] {
+        auto* dlg = dynamic_cast<CMarginDlg*>(wxGetActiveWindow());
+        if (!dlg)
+            for (wxWindow* w : wxTopLevelWindows)
+                if ((dlg = dynamic_cast<CMarginDlg*>(w)) && dlg->IsModal())
+                    break;
+        ASSERT_TRUE(dlg);
+        shelltest::Snapshot("CMarginDlg");
+        for (const char* name : {"IDC_MARGIN_LEFT", "IDC_MARGIN_TOP", "IDC_MARGIN_RIGHT", "IDC_MARGIN_BOTTOM"})
+            shown.push_back(Edit(*dlg, name)->GetValue().utf8_string());
+        Edit(*dlg, "IDC_MARGIN_LEFT")->ChangeValue("1234");
+        Edit(*dlg, "IDC_MARGIN_BOTTOM")->ChangeValue("25");
+        Click(*dlg, wxID_OK);
+    });
+    ASSERT_TRUE(EditPrintMargins(twips));
+    EXPECT_EQ(shown, (std::vector<std::string>{"1000", "1000", "1000", "1000"}));
+    EXPECT_EQ(twips, (MarginRect{697, 567, 567, 17}));
+    EXPECT_TRUE(box.messages.empty());
+}
