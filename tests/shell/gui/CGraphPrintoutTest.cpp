@@ -5,6 +5,7 @@
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include "platform/gdi/CBrush.h"
+#include "platform/gdi/CDC.h"
 
 #include <wx/dcmemory.h>
 
