@@ -2,7 +2,8 @@
 // Lets a newly started program close the instance of itself that already runs: the newest one
 // wins. The older instance listens on a Unix socket in the user's runtime folder (a folder only
 // that user can reach); both ends check that the other runs as the same user, and a request from
-// anyone else is ignored.
+// anyone else is ignored. Peers are served side by side, each with a deadline, so one that is
+// slow or silent holds up neither another peer nor the program's exit.
 #include <functional>
 #include <string>
 #include <thread>
@@ -26,7 +27,8 @@ public:
     const std::string& SocketPath() const { return m_path; }
 
     // The folder the sockets live in: $XDG_RUNTIME_DIR when it is ours and private, else a
-    // private folder of ours under /tmp; empty when neither can be had.
+    // private folder of ours in the shared temporary folder ($TMPDIR or /tmp), else (when someone
+    // else holds that name there) one in our cache folder; empty when none can be had.
     static std::string RuntimeFolder();
 
 private:

@@ -132,16 +132,18 @@ std::filesystem::path WriteTarget(const std::string& path)
     return p;
 }
 
-// Held across read, merge and rename, so that two processes' writes follow one another.
-class FileLock {
+// Held on the profile's folder across read, merge and rename, so that two processes' writes
+// follow one another; the folder, unlike the file, stays the same object across the rename.
+class FolderLock {
 public:
-    explicit FileLock(const std::string& path) : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    explicit FolderLock(const std::string& folder)
+        : m_fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
         if (m_fd >= 0)
             while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
             }
     }
-    ~FileLock()
+    ~FolderLock()
     {
         if (m_fd >= 0)
             ::close(m_fd);
@@ -176,7 +178,7 @@ bool Profile::Save()
     if (target.has_parent_path())
         std::filesystem::create_directories(target.parent_path(), ec);
     const std::string file = target.string();
-    FileLock lock(file + ".lock");
+    FolderLock lock(target.parent_path().string());
 
     // What other processes wrote since this one loaded stays; only our own keys are replaced.
     Sections merged = ReadSections(file);
