@@ -151,6 +151,13 @@ public:
     int64_t DataFrames() const;
     static inline bool (*DocumentWavePath)(const CPexamonDoc* document, std::string& path) = nullptr;
     static inline int64_t (*DocumentDataFrames)(const CPexamonDoc* document) = nullptr;
+    // Moves the engine's play position to a byte position (rounded down to the block align), sets
+    // the main frame's slider to it and redraws the view at once.
+    static inline void (*DocumentMoveTo)(CPexamonDoc* document, int64_t bytes) = nullptr;
+
+    // Brings a sample of channel c to the middle of its pane (the time-marker dialog's jump);
+    // returns the byte position moved to.
+    int64_t CenterOnSample(int64_t sample, int c);
 
     // The marker files beside the WAVE file (CDrawWaveMarkers.cpp).
     int GetMarkerFilePath(std::string& path) const;

@@ -459,3 +459,27 @@ TEST_F(GraphMarkers, RotationFollowsTheRightButtonAndEndsWhenTheCaptureIsLost)
     EXPECT_EQ(view.captures, 2);
     EXPECT_EQ(view.invalidations, 2);
 }
+
+TEST_F(GraphMarkers, AMarkerIsBroughtToTheMiddleOfItsPane)
+{
+    static int64_t moved = -1;
+    CDrawWave::DocumentMoveTo = [](CPexamonDoc*, int64_t bytes) { moved = bytes; };
+    g->DisplayMode = 0;
+    g->PaneLeft[0] = 100;
+    g->PaneRight[0] = 501;
+    g->XOffset[0] = 100;
+    g->XScale[0] = 0.5;   // 2 frames a pixel: the middle is 400 frames in
+    EXPECT_EQ(g->CenterOnSample(1000, 0), (1000 - 400) * 4);
+    EXPECT_EQ(moved, 600 * 4);
+    EXPECT_EQ(g->CenterOnSample(100, 0), 0) << "never before the start";
+    // Time runs down the pane of the 3-D picture with frequency across.
+    g->DisplayMode = 3;
+    g->n3DDirection = 1;
+    g->PaneTop[0] = 50;
+    g->PaneBottom[0] = 250;
+    g->XOffset[0] = 50;
+    EXPECT_EQ(g->CenterOnSample(1000, 0), (1000 - 200) * 4);
+    g->XScale[0] = 0;
+    EXPECT_EQ(g->CenterOnSample(1000, 0), 1000 * 4);
+    CDrawWave::DocumentMoveTo = nullptr;
+}

@@ -403,15 +403,18 @@ TEST_F(GraphPictures, LogarithmicSweepInTheHistoryDisplays)
         const char* name;
     };
     for (Case k : {Case{3, 1, true, "sweep_3d_frequency_across_file"}, Case{3, 1, false, "sweep_3d_frequency_across_live"},
-                   Case{3, 0, true, "sweep_3d_time_across"}, Case{4, 0, true, "sweep_chart"}}) {
+                   Case{3, 0, true, "sweep_3d_time_across"}, Case{4, 0, true, "sweep_chart"},
+                   Case{3, 1, true, "sweep_3d_frequency_across_third_octave"},
+                   Case{3, 0, true, "sweep_3d_time_across_third_octave"}, Case{4, 0, true, "sweep_chart_third_octave"}}) {
         SCOPED_TRACE(k.name);
+        g->Spector = std::string(k.name).find("octave") != std::string::npos ? 2 : 0;
         g->DisplayMode = k.mode;
         g->n3DDirection = k.direction;
         picture.Resize(kWidth, kHeight, 0);
         RenderHistory(g, picture, 100, k.fromFile, Folder() + "/" + k.name + ".png");
         if (k.mode == 3)
             EXPECT_GT(CountInPane(0, g->SpecColor0), 2000);
-        else {
+        else if (g->Spector == 0) {
             // Mostly the colour of the floor of the range, with the sweep's track across it.
             const int area = (g->PaneRight[0] - g->PaneLeft[0] - 1) * (g->PaneBottom[0] - g->PaneTop[0] - 1);
             const int floor = CountInPane(0, CDraw3DWave::ValueToColor(-100, 0, -100));
@@ -419,5 +422,6 @@ TEST_F(GraphPictures, LogarithmicSweepInTheHistoryDisplays)
             EXPECT_GT(area - floor, 5000);
         }
     }
+    g->Spector = 0;
     g->HoldFlag = 1;
 }
