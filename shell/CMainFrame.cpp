@@ -84,12 +84,17 @@ bool CMainFrame::OnCreate()
     Bind(wxEVT_MENU, &CMainFrame::OnHelp, this, ID_HELP);
     Bind(wxEVT_MENU, &CMainFrame::OnContextHelp, this, ID_CONTEXT_HELP);
     // In context-help mode a click on a tool asks for that command's topic, on a bar for the bar's.
-    m_wndToolBar->Bind(wxEVT_HELP, [this](wxHelpEvent& e) {
-        wxPoint at = m_wndToolBar->ScreenToClient(e.GetPosition());
-        wxToolBarToolBase* tool = m_wndToolBar->FindToolForPosition(at.x, at.y);
-        HtmlHelp(tool && !tool->IsSeparator() ? kCommandContext + tool->GetId() : kBarContext + AFX_IDW_TOOLBAR, 0);
+    // The toolkit cannot tell which tool lies under a point; the tool the mouse entered last can.
+    m_wndToolBar->Bind(wxEVT_TOOL_ENTER, [this](wxCommandEvent& e) {
+        m_nToolUnderMouse = e.GetSelection();
+        e.Skip();
     });
-    m_wndStatusBar->Bind(wxEVT_HELP, [this](wxHelpEvent&) { HtmlHelp(kBarContext + AFX_IDW_STATUS_BAR, 0); });
+    m_wndToolBar->Bind(wxEVT_HELP, [this](wxHelpEvent&) {
+        HtmlHelp(m_nToolUnderMouse >= 0 ? kCommandContext + CommandNumber(m_nToolUnderMouse)
+                                        : kBarContext + CommandNumber(AFX_IDW_TOOLBAR),
+                 0);
+    });
+    m_wndStatusBar->Bind(wxEVT_HELP, [this](wxHelpEvent&) { HtmlHelp(kBarContext + CommandNumber(AFX_IDW_STATUS_BAR), 0); });
     Bind(wxEVT_HELP, [this](wxHelpEvent&) { HtmlHelp(0, 0); });
 
     platform::RECT rc;
@@ -257,6 +262,8 @@ bool CMainFrame::Destroy()
         m_timer.Stop();
         wxRect r = GetRect();
         SaveWindowPos({r.x, r.y, r.x + r.width, r.y + r.height});
+        if (CPexamonApp* app = CPexamonApp::Get())
+            app->OnMainFrameGone(this);
     }
     return wxDocParentFrame::Destroy();
 }

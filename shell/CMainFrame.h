@@ -59,4 +59,5 @@ private:
     void LayoutChildren();
 
     bool m_bPositionSaved = false;
+    int m_nToolUnderMouse = -1;   // -1 when the mouse is on no tool
 };

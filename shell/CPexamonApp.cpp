@@ -86,6 +86,19 @@ bool CPexamonApp::OnInit()
 
 bool CPexamonApp::InitInstance()
 {
+    std::string named;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i].utf8_string();
+        if (!a.empty() && a[0] != '-') {
+            named = a;
+            break;
+        }
+    }
+    return InitInstance(named);
+}
+
+bool CPexamonApp::InitInstance(const std::string& named)
+{
     LoadResources();
     // The profile: one file named after the registry key the program has always used.
     platform::Profile::Instance().SetKey(kProfileKey);
@@ -110,14 +123,6 @@ bool CPexamonApp::InitInstance()
     }
     SetTopWindow(m_pMainFrame);
 
-    std::string named;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i].utf8_string();
-        if (!a.empty() && a[0] != '-') {
-            named = a;
-            break;
-        }
-    }
     // A file that cannot be opened has told why; the program still starts, with an empty document.
     if (named.empty() || !OpenDocumentFile(named))
         m_pDocManager->CreateNewDocument();

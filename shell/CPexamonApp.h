@@ -36,8 +36,9 @@ public:
     // wx's entry: the start-up runs from inside the event loop, so that its messages can be shown.
     bool OnInit() override;
     int OnExit() override;
-    // The start-up proper; false ends the program.
+    // The start-up proper, on the file named on the command line; false ends the program.
     bool InitInstance();
+    bool InitInstance(const std::string& commandLineFile);
     int ExitInstance();
 
     void LoadMargins();
@@ -95,6 +96,12 @@ public:
     SoundCardChooser m_soundCardChooser;
 
     CMainFrame* MainFrame() const { return m_pMainFrame; }
+    // The main frame is being destroyed.
+    void OnMainFrameGone(CMainFrame* frame)
+    {
+        if (frame == m_pMainFrame)
+            m_pMainFrame = nullptr;
+    }
     wxDocManager* DocManager() const { return m_pDocManager; }
 
     std::string m_strDefaultFile;

@@ -21,45 +21,45 @@ struct TopicEntry {
 
 
 constexpr TopicEntry kTopics[] = {
-    {kCommandContext + ID_FFT_DISPLAY, 100},
-    {kCommandContext + ID_WAVE_DISPLAY, 106},
-    {kCommandContext + ID_RECORD, 80},
-    {kCommandContext + ID_PAUSE, 84},
-    {kCommandContext + ID_PLAY, 62},
-    {kCommandContext + ID_STOP, 82},
-    {kCommandContext + ID_REWIND, 64},
-    {kCommandContext + ID_FORWARD, 66},
-    {kCommandContext + ID_SETTINGS, 120},
-    {kCommandContext + ID_WAVELET_DISPLAY, 108},
-    {kCommandContext + ID_WAVELET_FILTER, 140},
-    {kCommandContext + ID_FILE_INFO, 116},
-    {kCommandContext + ID_3D_DISPLAY, 102},
-    {kCommandContext + ID_CHART_DISPLAY, 104},
-    {kCommandContext + ID_FONT, 118},
-    {kCommandContext + ID_MONITOR, 86},
-    {kCommandContext + ID_HOLD_RESET, 114},
-    {kCommandContext + ID_LOOP_PLAY, 68},
-    {kCommandContext + ID_COPY_BITMAP, 48},
-    {kCommandContext + ID_COPY_PICTURE, 50},
-    {kCommandContext + ID_COPY_RANGE, 52},
-    {kCommandContext + ID_RECORD_LEVEL, 88},
-    {kCommandContext + ID_PLAY_LEVEL, 74},
-    {kCommandContext + ID_CHANNEL1, 110},
-    {kCommandContext + ID_CHANNEL2, 112},
-    {kCommandContext + ID_TIME_MARKER, 98},
-    {kCommandContext + ID_SPLIT, 54},
-    {kCommandContext + ID_SPECTRUM_TEXT, 56},
-    {kCommandContext + ID_AUTO_BLANK, 58},
-    {kCommandContext + ID_SELECT_SOUND_CARD, 76},
-    {kCommandContext + ID_FILE_SAVE_AS, 34},
-    {kCommandContext + ID_FILE_OPEN, 32},
-    {kCommandContext + ID_PAGE_SETUP, 40},
-    {kCommandContext + ID_PRINT, 36},
-    {kCommandContext + ID_PRINT_PREVIEW, 38},
-    {kCommandContext + ID_APP_ABOUT, 146},
-    {kCommandContext + ID_APP_EXIT, 44},
-    {kCommandContext + ID_VIEW_TOOLBAR, 94},
-    {kCommandContext + ID_VIEW_STATUS_BAR, 96},
+    {kCommandContext + CommandNumber(ID_FFT_DISPLAY), 100},
+    {kCommandContext + CommandNumber(ID_WAVE_DISPLAY), 106},
+    {kCommandContext + CommandNumber(ID_RECORD), 80},
+    {kCommandContext + CommandNumber(ID_PAUSE), 84},
+    {kCommandContext + CommandNumber(ID_PLAY), 62},
+    {kCommandContext + CommandNumber(ID_STOP), 82},
+    {kCommandContext + CommandNumber(ID_REWIND), 64},
+    {kCommandContext + CommandNumber(ID_FORWARD), 66},
+    {kCommandContext + CommandNumber(ID_SETTINGS), 120},
+    {kCommandContext + CommandNumber(ID_WAVELET_DISPLAY), 108},
+    {kCommandContext + CommandNumber(ID_WAVELET_FILTER), 140},
+    {kCommandContext + CommandNumber(ID_FILE_INFO), 116},
+    {kCommandContext + CommandNumber(ID_3D_DISPLAY), 102},
+    {kCommandContext + CommandNumber(ID_CHART_DISPLAY), 104},
+    {kCommandContext + CommandNumber(ID_FONT), 118},
+    {kCommandContext + CommandNumber(ID_MONITOR), 86},
+    {kCommandContext + CommandNumber(ID_HOLD_RESET), 114},
+    {kCommandContext + CommandNumber(ID_LOOP_PLAY), 68},
+    {kCommandContext + CommandNumber(ID_COPY_BITMAP), 48},
+    {kCommandContext + CommandNumber(ID_COPY_PICTURE), 50},
+    {kCommandContext + CommandNumber(ID_COPY_RANGE), 52},
+    {kCommandContext + CommandNumber(ID_RECORD_LEVEL), 88},
+    {kCommandContext + CommandNumber(ID_PLAY_LEVEL), 74},
+    {kCommandContext + CommandNumber(ID_CHANNEL1), 110},
+    {kCommandContext + CommandNumber(ID_CHANNEL2), 112},
+    {kCommandContext + CommandNumber(ID_TIME_MARKER), 98},
+    {kCommandContext + CommandNumber(ID_SPLIT), 54},
+    {kCommandContext + CommandNumber(ID_SPECTRUM_TEXT), 56},
+    {kCommandContext + CommandNumber(ID_AUTO_BLANK), 58},
+    {kCommandContext + CommandNumber(ID_SELECT_SOUND_CARD), 76},
+    {kCommandContext + CommandNumber(ID_FILE_SAVE_AS), 34},
+    {kCommandContext + CommandNumber(ID_FILE_OPEN), 32},
+    {kCommandContext + CommandNumber(ID_PAGE_SETUP), 40},
+    {kCommandContext + CommandNumber(ID_PRINT), 36},
+    {kCommandContext + CommandNumber(ID_PRINT_PREVIEW), 38},
+    {kCommandContext + CommandNumber(ID_APP_ABOUT), 146},
+    {kCommandContext + CommandNumber(ID_APP_EXIT), 44},
+    {kCommandContext + CommandNumber(ID_VIEW_TOOLBAR), 94},
+    {kCommandContext + CommandNumber(ID_VIEW_STATUS_BAR), 96},
     {kDialogContext + 130, 132},   // recording page
     {kDialogContext + 138, 128},   // waveform page
     {kDialogContext + 139, 122},   // spectrum page
@@ -68,8 +68,8 @@ constexpr TopicEntry kTopics[] = {
     {kDialogContext + 148, 124},   // spectrum detail page
     {kDialogContext + 151, 126},   // 3-D and chart page
     {kDialogContext + 152, 136},   // colour page
-    {kBarContext + AFX_IDW_TOOLBAR, 94},
-    {kBarContext + AFX_IDW_STATUS_BAR, 96},
+    {kBarContext + CommandNumber(AFX_IDW_TOOLBAR), 94},
+    {kBarContext + CommandNumber(AFX_IDW_STATUS_BAR), 96},
 };
 
 constexpr unsigned kRecentFilesTopic = 42;
@@ -84,7 +84,7 @@ bool IsFile(const std::string& path)
 
 unsigned CPexamonApp::GetHelpTopic(unsigned long context)
 {
-    if (context >= kCommandContext + ID_FILE_MRU_FILE1 && context <= kCommandContext + ID_FILE_MRU_FILE10)
+    if (context >= kCommandContext + CommandNumber(ID_FILE_MRU_FILE1) && context <= kCommandContext + CommandNumber(ID_FILE_MRU_FILE10))
         return kRecentFilesTopic;
     for (const TopicEntry& e : kTopics)
         if (e.context == context)

@@ -5,8 +5,11 @@
 #include "shell/CPexamonDocTemplate.h"
 
 CPexamonDocManager::CPexamonDocManager()
-    : wxDocManager(0, true)
+    : wxDocManager(0, false)
 {
+    // Not from the base's constructor: there its virtual calls would not reach this class's
+    // file history.
+    Initialize();
     SetMaxDocsOpen(1);
 }
 

@@ -69,20 +69,24 @@ bool CSliderBar::Create(wxWindow* parent)
     AddTool(ID_PLAY, "再生", ButtonBitmap("media-playback-start", "IDB_PLAY_SMALL"), "再生");
     AddTool(ID_STOP, "停止", ButtonBitmap("media-playback-stop", "IDB_STOP_SMALL"), "停止");
     AddSeparator();
-    if (!m_wndSlider.Create(this, IDC_POSITION_SLIDER, wxDefaultPosition, wxSize(kSliderWidth, -1)))
+    m_wndSlider = new CSliderCtrl2;
+    if (!m_wndSlider->Create(this, IDC_POSITION_SLIDER, wxDefaultPosition, wxSize(kSliderWidth, -1))) {
+        delete m_wndSlider;
+        m_wndSlider = nullptr;
         return false;
-    AddControl(&m_wndSlider);
+    }
+    AddControl(m_wndSlider);
     if (!Realize())
         return false;
-    m_wndSlider.Bind(wxEVT_SCROLL_LINEUP, &CSliderBar::OnSliderScroll, this);
-    m_wndSlider.Bind(wxEVT_SCROLL_LINEDOWN, &CSliderBar::OnSliderScroll, this);
-    m_wndSlider.Bind(wxEVT_SCROLL_PAGEUP, &CSliderBar::OnSliderScroll, this);
-    m_wndSlider.Bind(wxEVT_SCROLL_PAGEDOWN, &CSliderBar::OnSliderScroll, this);
-    m_wndSlider.Bind(wxEVT_SCROLL_THUMBRELEASE, &CSliderBar::OnSliderScroll, this);
-    m_wndSlider.Bind(wxEVT_SCROLL_THUMBTRACK, &CSliderBar::OnSliderScroll, this);
-    m_wndSlider.Bind(wxEVT_SCROLL_TOP, &CSliderBar::OnSliderScroll, this);
-    m_wndSlider.Bind(wxEVT_SCROLL_BOTTOM, &CSliderBar::OnSliderScroll, this);
-    m_wndSlider.Bind(wxEVT_SCROLL_CHANGED, &CSliderBar::OnSliderScroll, this);
+    m_wndSlider->Bind(wxEVT_SCROLL_LINEUP, &CSliderBar::OnSliderScroll, this);
+    m_wndSlider->Bind(wxEVT_SCROLL_LINEDOWN, &CSliderBar::OnSliderScroll, this);
+    m_wndSlider->Bind(wxEVT_SCROLL_PAGEUP, &CSliderBar::OnSliderScroll, this);
+    m_wndSlider->Bind(wxEVT_SCROLL_PAGEDOWN, &CSliderBar::OnSliderScroll, this);
+    m_wndSlider->Bind(wxEVT_SCROLL_THUMBRELEASE, &CSliderBar::OnSliderScroll, this);
+    m_wndSlider->Bind(wxEVT_SCROLL_THUMBTRACK, &CSliderBar::OnSliderScroll, this);
+    m_wndSlider->Bind(wxEVT_SCROLL_TOP, &CSliderBar::OnSliderScroll, this);
+    m_wndSlider->Bind(wxEVT_SCROLL_BOTTOM, &CSliderBar::OnSliderScroll, this);
+    m_wndSlider->Bind(wxEVT_SCROLL_CHANGED, &CSliderBar::OnSliderScroll, this);
     return true;
 }
 
@@ -90,13 +94,13 @@ void CSliderBar::OnSliderScroll(wxScrollEvent& event)
 {
     int code = ScrollCodeOf(event.GetEventType());
     if (code >= 0)
-        OnHScroll(code, &m_wndSlider);
+        OnHScroll(code, m_wndSlider);
     event.Skip();
 }
 
 void CSliderBar::OnHScroll(int code, wxWindow* scrollBar)
 {
-    if (!m_pDoc || scrollBar != &m_wndSlider)
+    if (!m_pDoc || scrollBar != m_wndSlider)
         return;
     MovePosition(code);
 }

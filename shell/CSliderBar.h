@@ -37,7 +37,8 @@ public:
     void OnHScroll(int code, wxWindow* scrollBar);
 
     CPexamonDoc* m_pDoc = nullptr;
-    CSliderCtrl2 m_wndSlider;
+    // Owned by the bar's tool that holds it, as wx has it: the bar destroys it.
+    CSliderCtrl2* m_wndSlider = nullptr;
 
 private:
     // The engine's position, the status text and the redraw (CSliderBarPosition.cpp).

@@ -16,6 +16,11 @@ CWaveWnd::CWaveWnd()
 
 CWaveWnd::~CWaveWnd()
 {
+    // A recording still running is finished, so that its file reads as what was recorded. The
+    // application around the engine may be gone already.
+    m_pHost = &s_NoHost;
+    if (m_Recording)
+        FinishRecording(false);
     // The devices give their buffers back before the buffers go.
     CloseInput();
     CloseOutput();

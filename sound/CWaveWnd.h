@@ -163,11 +163,31 @@ private:
     // Shows the device's text for the code with a warning icon.
     void ShowDeviceError(platform::WaveResult code);
     int QueueAllInput();
+    // Queues an input buffer and notes its place: buffers come back in the order queued.
+    platform::WaveResult QueueInput(platform::WaveHeader* header);
+    // Puts a filled input buffer into the ring and, while recording, the file; false when the
+    // recording ended on it. Draining (the stop takes what was captured before it): no status
+    // line and no document stop.
+    bool StoreInput(platform::WaveHeader* header, bool draining);
+    // After the input device stopped: stores every buffer it gave back that was not handled yet.
+    void DrainStoppedInput();
+    // Rewrites the recording's header for what the file holds now, in place.
+    void UpdateRecordHeader();
+    // Ends a recording that cannot go on: tells the user, then the document (as the byte limit
+    // does), and finishes the file should the document not have stopped it.
+    void EndRecordingOnFault(const std::string& text);
+    int FinishRecording(bool tell);
     void CloseInput();
     void CloseOutput();
     void ReleaseRing();
     // A write to the recording file failed: the recording ends with what was written.
     void EndRecordingAfterWriteError(platform::WriteStatus status);
+
+    // Input buffers queued on the device, oldest first (a ring over the header table's size).
+    platform::WaveHeader* m_InputOrder[kMaxHeaders] = {};
+    int m_InputOrderStart = 0;
+    int m_InputOrderCount = 0;
+    int64_t m_HeaderUpdatedAt = 0;              // recorded bytes when the header was last rewritten
 
     static EngineHost s_NoHost;
     EngineHost* m_pHost = &s_NoHost;

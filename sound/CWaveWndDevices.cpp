@@ -230,6 +230,12 @@ int CWaveWnd::AllocHeaders()
 
 void CWaveWnd::FreeHeaders()
 {
+    // A header is never freed while a device may still hold it or post it: a device that was
+    // given buffers is closed first, so that its notifications still on their way are stale.
+    if (m_WaveIn && m_WaveIn->HasHadBuffers())
+        CloseInput();
+    if (m_WaveOut && m_WaveOut->HasHadBuffers())
+        CloseOutput();
     for (int i = 0; i < m_AllocatedHeaders; ++i) {
         if (m_Headers[i]) {
             delete[] m_Headers[i]->data;

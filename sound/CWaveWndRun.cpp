@@ -19,6 +19,8 @@ constexpr int kStrRecordStatus = 41455;
 constexpr int kStrPlayStatus = 41456;
 constexpr int kStatusEvery = 10;
 constexpr double kMegabyte = 1048576.0;
+// How often a recording's header is brought up to date, in seconds of sound.
+constexpr int kHeaderUpdateSeconds = 2;
 
 void Warn(const std::string& text)
 {
@@ -43,13 +45,24 @@ int64_t RoundSeconds(double bytes, double rate)
 
 } // namespace
 
+platform::WaveResult CWaveWnd::QueueInput(platform::WaveHeader* header)
+{
+    platform::WaveResult r = m_WaveIn ? m_WaveIn->Prepare(header) : platform::WAVE_ERR_INVALHANDLE;
+    if (r != platform::WAVE_OK)
+        return r;
+    m_InputOrder[(m_InputOrderStart + m_InputOrderCount) % kMaxHeaders] = header;
+    ++m_InputOrderCount;
+    r = m_WaveIn->Queue(header);
+    if (r != platform::WAVE_OK)
+        --m_InputOrderCount;
+    return r;
+}
+
 int CWaveWnd::QueueAllInput()
 {
+    m_InputOrderStart = m_InputOrderCount = 0;
     for (int i = 0; i < m_BufferCount; ++i) {
-        platform::WaveResult r = m_WaveIn ? m_WaveIn->Prepare(m_Headers[i]) : platform::WAVE_ERR_INVALHANDLE;
-        if (r == platform::WAVE_OK)
-            r = m_WaveIn->Queue(m_Headers[i]);
-        if (r != platform::WAVE_OK) {
+        if (platform::WaveResult r = QueueInput(m_Headers[i])) {
             ShowDeviceError(r);
             return 0;
         }
@@ -65,6 +78,9 @@ void CWaveWnd::ReleaseRing()
 
 int CWaveWnd::StartMonitor()
 {
+    // The device holds the buffers of the activity that runs: they must not be made anew.
+    if (m_Monitoring || m_Recording || (m_WaveIn && m_WaveIn->HasHadBuffers()))
+        return 0;
     SizeBuffers(kCapture);
     if (!AllocHeaders()) {
         FreeHeaders();
@@ -99,6 +115,8 @@ void CWaveWnd::StopMonitor()
 
 int CWaveWnd::StartRecord()
 {
+    if (m_Monitoring || m_Recording || (m_WaveIn && m_WaveIn->HasHadBuffers()))
+        return 0;
     SizeBuffers(kCapture);
     if (!AllocHeaders()) {
         FreeHeaders();
@@ -127,6 +145,7 @@ int CWaveWnd::StartRecord()
     m_Wrapped = 0;
     m_CapturedBytes = 0;
     m_RecordedBytes = 0;
+    m_HeaderUpdatedAt = 0;
     m_BufferCounter = 0;
     m_Recording = 1;
     ShowRecordStatus(true);
@@ -139,26 +158,127 @@ int CWaveWnd::StartRecord()
 
 int CWaveWnd::StopRecord()
 {
+    return FinishRecording(true);
+}
+
+int CWaveWnd::FinishRecording(bool tell)
+{
+    uint64_t lost = 0;
+    if (m_WaveIn) {
+        // What was captured before the stop goes into the file before it is closed.
+        m_WaveIn->Stop();
+        DrainStoppedInput();
+        lost = m_WaveIn->LostBytes();
+    }
     CloseInput();
     m_Recording = 0;
     m_MainFile.Close();
-    int finished = FinishRecordFile();
+    // The file's name no longer leads to what was recorded: nothing can be saved.
+    const bool gone = !m_CurrentPath.empty() && !FileExists(m_CurrentPath);
+    int finished = gone ? 0 : FinishRecordFile();
     m_pHost->SetSliderPos(m_Position);
     ReleaseRing();
+    if (tell && gone)
+        Warn(Format("録音ファイル %s が録音中に削除されました。\n録音した音は保存できません。", m_CurrentPath.c_str()));
+    else if (tell && lost > 0 && m_WaveFormat.nAvgBytesPerSec > 0)
+        Warn(Format("録音中に %.2f 秒分の音が失われました。", static_cast<double>(lost) / m_WaveFormat.nAvgBytesPerSec));
     return finished;
+}
+
+void CWaveWnd::DrainStoppedInput()
+{
+    while (m_InputOrderCount > 0 && m_WaveIn) {
+        platform::WaveHeader* h = m_InputOrder[m_InputOrderStart];
+        if (!m_WaveIn->Returned(h))
+            break;
+        m_InputOrderStart = (m_InputOrderStart + 1) % kMaxHeaders;
+        --m_InputOrderCount;
+        if (!StoreInput(h, true))
+            break;
+        // Back to the device for what it still holds; it returns the buffer again only with
+        // something in it (a device that failed takes nothing: the buffers it gave back follow).
+        QueueInput(h);
+    }
+}
+
+void CWaveWnd::UpdateRecordHeader()
+{
+    const int64_t end = m_MainFile.Position();
+    if (end < kWaveHeaderBytes || m_MainFile.Seek(0) != 0)
+        return;
+    const int64_t data = end - kWaveHeaderBytes;
+    if (NeedsRf64Header(end))
+        WriteRf64Header(m_MainFile, m_WaveFormat, static_cast<uint64_t>(data));
+    else
+        WriteRiffHeader(m_MainFile, m_WaveFormat, static_cast<uint32_t>(data));
+    m_MainFile.Seek(end);
+    m_HeaderUpdatedAt = m_RecordedBytes;
+}
+
+void CWaveWnd::EndRecordingOnFault(const std::string& text)
+{
+    Warn(text);
+    if (m_Recording)
+        m_pHost->StopAll();
+    if (m_Recording)
+        StopRecord();
 }
 
 void CWaveWnd::EndRecordingAfterWriteError(platform::WriteStatus status)
 {
-    // A buffer written in part is taken back, so that the file ends on whole frames. Should that
-    // fail, the final header still takes its sizes from the file's length.
-    m_MainFile.Close();
-    [[maybe_unused]] int cut = ::truncate(m_CurrentPath.c_str(), kWaveHeaderBytes + m_FileByteCounter);
+    // The state first: buffers handled while the message shows are left alone.
     m_WaveRunState = kFinished;
-    if (status == platform::WriteStatus::Failed)
-        Warn(Format("録音ファイル %s に書き込めませんでした。\n録音を終了します。書き込めた部分は残っています。",
-                    m_CurrentPath.c_str()));
-    StopRecord();
+    // Every whole frame that reached the disk stays; a frame written in part is taken back.
+    const int64_t length = m_MainFile.Length();
+    const int align = std::max<int>(m_WaveFormat.nBlockAlign, 1);
+    int64_t extra = length - kWaveHeaderBytes - m_FileByteCounter;
+    extra = extra > 0 ? extra / align * align : 0;
+    m_MainFile.Close();
+    [[maybe_unused]] int cut = ::truncate(m_CurrentPath.c_str(), kWaveHeaderBytes + m_FileByteCounter + extra);
+    m_FileByteCounter += extra;
+    m_RecordedBytes += extra;
+    EndRecordingOnFault(status == platform::WriteStatus::DiskFull
+                            ? "ディスクの空き容量がなくなったため、録音を終了しました。\n書き込めた部分は残っています。"
+                            : Format("録音ファイル %s に書き込めませんでした。\n録音を終了します。書き込めた部分は残っています。",
+                                     m_CurrentPath.c_str()));
+}
+
+bool CWaveWnd::StoreInput(platform::WaveHeader* header, bool draining)
+{
+    const int32_t n = static_cast<int32_t>(header->bytesRecorded);
+    if (n <= 0)
+        return true;
+    if (m_Recording) {
+        ++m_BufferCounter;
+        if (!draining && m_BufferCounter % kStatusEvery == 0)
+            ShowRecordStatus(false);
+    }
+    if (!m_Monitoring && m_FileByteCounter + n >= m_RecordByteLimit) {
+        m_WaveRunState = kFinished;
+        if (!draining)
+            m_pHost->StopAll();
+        return false;
+    }
+    if (!m_Recording && !m_Monitoring)
+        return false;
+
+    if (m_Ring.IsAllocated())
+        StoreInRing(m_Ring, m_RingWritePos, m_Wrapped, header->data, n);
+    if (!m_Paused && !m_Monitoring && m_WaveRunState != kFinished && m_MainFile.IsOpen()) {
+        platform::WriteStatus st = m_RecordWriter(m_MainFile, header->data, static_cast<size_t>(n));
+        if (st != platform::WriteStatus::Ok) {
+            if (!draining)
+                EndRecordingAfterWriteError(st);
+            return false;
+        }
+        m_FileByteCounter += n;
+        m_RecordedBytes += n;
+        // A crash or a power cut leaves a file that reads as what was recorded until then.
+        if (m_RecordedBytes - m_HeaderUpdatedAt >= static_cast<int64_t>(kHeaderUpdateSeconds) * m_WaveFormat.nAvgBytesPerSec)
+            UpdateRecordHeader();
+    }
+    m_CapturedBytes += n;
+    return true;
 }
 
 int CWaveWnd::OnInputData(uint64_t device, platform::WaveHeader* header)
@@ -168,39 +288,22 @@ int CWaveWnd::OnInputData(uint64_t device, platform::WaveHeader* header)
         return 0;
     if (m_WaveRunState != kRunning)
         return 0;
-    const int32_t n = static_cast<int32_t>(header->bytesRecorded);
-    if (m_Recording) {
-        ++m_BufferCounter;
-        if (m_BufferCounter % kStatusEvery == 0)
-            ShowRecordStatus(false);
+    // Buffers come back in the order they were queued: this is the oldest.
+    if (m_InputOrderCount > 0 && m_InputOrder[m_InputOrderStart] == header) {
+        m_InputOrderStart = (m_InputOrderStart + 1) % kMaxHeaders;
+        --m_InputOrderCount;
     }
-    if (!m_Monitoring && m_FileByteCounter + n >= m_RecordByteLimit) {
-        m_WaveRunState = kFinished;
-        m_pHost->StopAll();
+    if (!StoreInput(header, false))
         return 0;
-    }
-    if (!m_Recording && !m_Monitoring)
-        return 0;
-
-    if (m_Ring.IsAllocated())
-        StoreInRing(m_Ring, m_RingWritePos, m_Wrapped, header->data, n);
-    if (!m_Paused && !m_Monitoring) {
-        platform::WriteStatus st = m_RecordWriter(m_MainFile, header->data, static_cast<size_t>(n));
-        if (st != platform::WriteStatus::Ok) {
-            EndRecordingAfterWriteError(st);
-            return 0;
-        }
-        m_FileByteCounter += n;
-        m_RecordedBytes += n;
-    }
-    m_CapturedBytes += n;
-
-    platform::WaveResult r = m_WaveIn->Prepare(header);
-    if (r == platform::WAVE_OK)
-        r = m_WaveIn->Queue(header);
-    if (r != platform::WAVE_OK) {
-        ShowDeviceError(r);
+    if (platform::WaveResult r = QueueInput(header)) {
+        // The state first, so that the buffers handled while the message shows are left alone;
+        // then the recording ends with everything the device gave back before it failed.
         m_WaveRunState = kDeviceError;
+        m_ErrorText = platform::WaveErrorText(r);
+        if (m_Recording)
+            EndRecordingOnFault(m_ErrorText);
+        else
+            Warn(m_ErrorText);
     }
     return 0;
 }
@@ -226,9 +329,9 @@ int CWaveWnd::StartPlay(int mode)
         if (r == platform::WAVE_OK)
             r = m_WaveOut->Queue(m_Headers[i]);
         if (r != platform::WAVE_OK) {
-            ShowDeviceError(r);
-            StopPlay(true);
             m_WaveRunState = kDeviceError;
+            StopPlay(true);
+            ShowDeviceError(r);
             return 0;
         }
     }
@@ -323,9 +426,10 @@ int CWaveWnd::OnOutputDone(uint64_t device, platform::WaveHeader* header)
         if (r == platform::WAVE_OK)
             r = m_WaveOut->Queue(header);
         if (r != platform::WAVE_OK) {
-            ShowDeviceError(r);
-            StopPlay(true);
+            // The state first: the buffers the failed device gave back are then left alone.
             m_WaveRunState = kDeviceError;
+            StopPlay(true);
+            ShowDeviceError(r);
         }
         return 0;
     }

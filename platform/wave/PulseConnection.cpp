@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include <pulse/rtclock.h>
+#include <pulse/timeval.h>
+
 namespace platform {
 
 PulseConnection& PulseConnection::Instance()
@@ -55,25 +58,54 @@ pa_context* PulseConnection::ContextLocked()
         DropContextLocked();
         return nullptr;
     }
-    for (;;) {
+    WaitUntilLocked([this] {
         pa_context_state_t s = pa_context_get_state(m_context);
-        if (s == PA_CONTEXT_READY)
-            return m_context;
-        if (!PA_CONTEXT_IS_GOOD(s)) {
-            DropContextLocked();
-            return nullptr;
-        }
-        Wait();
+        return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
+    });
+    if (pa_context_get_state(m_context) != PA_CONTEXT_READY) {
+        DropContextLocked();
+        return nullptr;
     }
+    return m_context;
 }
 
-void PulseConnection::WaitLocked(pa_operation* op)
+bool PulseConnection::WaitUntilLocked(const std::function<bool()>& done)
+{
+    if (done())
+        return true;
+    // The main loop wakes us at the deadline, whatever the server does.
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+    const auto limit = std::chrono::duration_cast<std::chrono::microseconds>(kServerTimeLimit).count();
+    const pa_usec_t deadline = pa_rtclock_now() + static_cast<pa_usec_t>(limit);
+    timeval tv;
+    pa_gettimeofday(&tv);
+    pa_timeval_add(&tv, static_cast<pa_usec_t>(limit));
+    pa_time_event* alarm = api->time_new(
+        api, &tv,
+        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) { static_cast<PulseConnection*>(self)->Signal(); },
+        this);
+    bool ok;
+    for (;;) {
+        if ((ok = done()))
+            break;
+        if (pa_rtclock_now() >= deadline)
+            break;
+        pa_threaded_mainloop_wait(m_loop);
+    }
+    api->time_free(alarm);
+    return ok;
+}
+
+bool PulseConnection::WaitLocked(pa_operation* op)
 {
     if (!op)
-        return;
-    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-        Wait();
+        return false;
+    WaitUntilLocked([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; });
+    const pa_operation_state_t s = pa_operation_get_state(op);
+    if (s == PA_OPERATION_RUNNING)
+        pa_operation_cancel(op);
     pa_operation_unref(op);
+    return s == PA_OPERATION_DONE;
 }
 
 } // namespace platform

@@ -1,6 +1,10 @@
 #pragma once
 // The process's one connection to the sound server: a threaded main loop and a context, made on
 // first use and made again when the server went away or PULSE_SERVER now names another one.
+// Every wait on the server is bounded: a server that stopped answering (frozen, swapped out)
+// must not hold the user-interface thread.
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include <pulse/context.h>
@@ -8,6 +12,9 @@
 #include <pulse/thread-mainloop.h>
 
 namespace platform {
+
+// How long any one wait on the server may last.
+constexpr std::chrono::milliseconds kServerTimeLimit{3000};
 
 class PulseConnection {
 public:
@@ -27,13 +34,16 @@ public:
         pa_threaded_mainloop* m_loop;
     };
 
-    // With the lock held: the connected context, or null when the server cannot be reached.
+    // With the lock held: the connected context, or null when the server cannot be reached in
+    // time.
     pa_context* ContextLocked();
-    // With the lock held: waits for the operation to end and releases it.
-    void WaitLocked(pa_operation* op);
-    // Wakes WaitLocked and open waits; for callbacks.
+    // With the lock held: waits for the operation to end and releases it; false when it failed
+    // or the time ran out (it is then cancelled, so its callback never runs).
+    bool WaitLocked(pa_operation* op);
+    // With the lock held: waits until done() holds; false when the time ran out first.
+    bool WaitUntilLocked(const std::function<bool()>& done);
+    // Wakes the waits; for callbacks.
     void Signal() { pa_threaded_mainloop_signal(m_loop, 0); }
-    void Wait() { pa_threaded_mainloop_wait(m_loop); }
 
 private:
     PulseConnection();

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <pulse/error.h>
+#include <pulse/rtclock.h>
+#include <pulse/timeval.h>
 #include <pulse/introspect.h>
 #include <pulse/stream.h>
 
@@ -34,7 +36,7 @@ std::vector<ServerDevice> ListLocked(WaveDevice::Direction direction)
         return {};
     ListState state;
     if (direction == WaveDevice::Direction::Input) {
-        conn.WaitLocked(pa_context_get_source_info_list(
+        bool answered = conn.WaitLocked(pa_context_get_source_info_list(
             ctx,
             [](pa_context*, const pa_source_info* info, int eol, void* ud) {
                 auto* st = static_cast<ListState*>(ud);
@@ -46,9 +48,11 @@ std::vector<ServerDevice> ListLocked(WaveDevice::Direction direction)
                 (info->monitor_of_sink == PA_INVALID_INDEX ? st->inputs : st->monitors).push_back(d);
             },
             &state));
+        if (!answered)
+            return {};
         state.inputs.insert(state.inputs.end(), state.monitors.begin(), state.monitors.end());
     } else {
-        conn.WaitLocked(pa_context_get_sink_info_list(
+        if (!conn.WaitLocked(pa_context_get_sink_info_list(
             ctx,
             [](pa_context*, const pa_sink_info* info, int eol, void* ud) {
                 auto* st = static_cast<ListState*>(ud);
@@ -58,7 +62,8 @@ std::vector<ServerDevice> ListLocked(WaveDevice::Direction direction)
                 }
                 st->inputs.push_back({info->name, info->description ? info->description : info->name});
             },
-            &state));
+            &state)))
+            return {};
     }
     return state.inputs;
 }
@@ -86,6 +91,15 @@ WaveResult FromServerError(int error)
     }
 }
 
+// The server's longest stream queue.
+constexpr uint32_t kServerQueueBytes = 4u * 1024 * 1024;
+// Output: the server's queue at first (it grows as buffers are queued), how far the sink reads
+// ahead of what is heard, and how often the server is asked how far it has played.
+constexpr unsigned kInitialQueueUsec = 100000;
+constexpr unsigned kSinkAheadUsec = 5000;
+constexpr unsigned kPollUsec = 2000;
+constexpr pa_usec_t kLongestProjectionUsec = 20000;
+
 // Bytes of the format nearest to a duration, in whole frames.
 uint32_t BytesFor(const WAVEFORMATEX& f, unsigned microseconds)
 {
@@ -105,48 +119,54 @@ public:
     WaveResult ConnectLocked(pa_context* ctx, const std::string& deviceName)
     {
         const WAVEFORMATEX& f = Format();
-        pa_sample_spec sampleFormat{SampleFormat(f), f.nSamplesPerSec, static_cast<uint8_t>(f.nChannels)};
+        m_spec = pa_sample_spec{SampleFormat(f), f.nSamplesPerSec, static_cast<uint8_t>(f.nChannels)};
         pa_channel_map map;
         pa_channel_map_init_auto(&map, f.nChannels, PA_CHANNEL_MAP_DEFAULT);
         m_stream = pa_stream_new(ctx, GetDirection() == Direction::Input ? "Pexamon capture" : "Pexamon playback",
-                                 &sampleFormat, &map);
+                                 &m_spec, &map);
         if (!m_stream)
             return WAVE_ERR_BADFORMAT;
         pa_stream_set_state_callback(m_stream, &PulseWaveDevice::StateCallback, this);
+        pa_stream_set_underflow_callback(m_stream, &PulseWaveDevice::UnderflowCallback, this);
+        pa_stream_set_overflow_callback(m_stream, &PulseWaveDevice::OverflowCallback, this);
         const char* dev = deviceName.empty() ? nullptr : deviceName.c_str();
-        // Input waits for Start; output plays what is queued unless paused. A device chosen by
-        // number stays that device (when it goes away the stream fails, as an unplugged card
-        // does); the default device follows the server's default.
-        int flagBits = PA_STREAM_ADJUST_LATENCY;
-        if (GetDirection() == Direction::Input)
-            flagBits |= PA_STREAM_START_CORKED;
-        if (dev)
-            flagBits |= PA_STREAM_DONT_MOVE;
-        auto flags = static_cast<pa_stream_flags_t>(flagBits);
+        // A device chosen by number stays that device (when it goes away the stream fails, as
+        // an unplugged card does); the default device follows the server's default.
+        int flagBits = dev ? PA_STREAM_DONT_MOVE : 0;
         int rc;
         if (GetDirection() == Direction::Input) {
-            // Small fragments keep the display close to the sound; the buffers may be larger.
-            pa_buffer_attr attr{static_cast<uint32_t>(-1), static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
+            // Input waits for Start. Small fragments keep the display close to the sound; the
+            // buffers may be larger. The server's queue is the longest it keeps, for the moments
+            // our own thread cannot drain it; the device holds seconds more (WaveDevice).
+            flagBits |= PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED;
+            pa_buffer_attr attr{kServerQueueBytes, static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
                                 static_cast<uint32_t>(-1), BytesFor(f, 10000)};
             pa_stream_set_read_callback(m_stream, &PulseWaveDevice::ReadCallback, this);
-            rc = pa_stream_connect_record(m_stream, dev, &attr, flags);
+            rc = pa_stream_connect_record(m_stream, dev, &attr, static_cast<pa_stream_flags_t>(flagBits));
         } else {
-            pa_buffer_attr attr = PlaybackAttr(BytesFor(f, 10000));
-            pa_stream_set_write_callback(m_stream, &PulseWaveDevice::WriteCallback, this);
-            rc = pa_stream_connect_playback(m_stream, dev, &attr, flags, nullptr, nullptr);
+            // Every queued buffer is handed to the server at once, so the server holds all of
+            // them; the sink itself keeps only a short stretch ahead (early requests: its latency
+            // is minreq), which is what a buffer's notification can run ahead of the ear.
+            flagBits |= PA_STREAM_EARLY_REQUESTS;
+            m_tlength = BytesFor(f, kInitialQueueUsec);
+            pa_buffer_attr attr{kServerQueueBytes, m_tlength, f.nBlockAlign, BytesFor(f, kSinkAheadUsec),
+                                static_cast<uint32_t>(-1)};
+            m_timer = pa_context_rttime_new(ctx, PA_USEC_INVALID, &PulseWaveDevice::TimerCallback, this);
+            rc = pa_stream_connect_playback(m_stream, dev, &attr, static_cast<pa_stream_flags_t>(flagBits), nullptr,
+                                            nullptr);
         }
         if (rc < 0)
             return FromServerError(pa_context_errno(ctx));
-        for (;;) {
+        PulseConnection::Instance().WaitUntilLocked([this] {
             pa_stream_state_t s = pa_stream_get_state(m_stream);
-            if (s == PA_STREAM_READY) {
-                m_connected = true;
-                return WAVE_OK;
-            }
-            if (!PA_STREAM_IS_GOOD(s))
-                return FromServerError(pa_context_errno(ctx));
-            PulseConnection::Instance().Wait();
+            return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
+        });
+        pa_stream_state_t s = pa_stream_get_state(m_stream);
+        if (s == PA_STREAM_READY) {
+            m_connected = true;
+            return WAVE_OK;
         }
+        return PA_STREAM_IS_GOOD(s) ? WAVE_ERR_NODRIVER : FromServerError(pa_context_errno(ctx));
     }
 
     void DisconnectLocked()
@@ -156,7 +176,19 @@ public:
         m_connected = false;
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
         pa_stream_set_read_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_overflow_callback(m_stream, nullptr, nullptr);
+        // An answer still on its way must not reach a device that is gone.
+        if (m_timing) {
+            pa_operation_cancel(m_timing);
+            pa_operation_unref(m_timing);
+            m_timing = nullptr;
+        }
+        if (m_timer) {
+            pa_mainloop_api* api = pa_threaded_mainloop_get_api(PulseConnection::Instance().Loop());
+            api->time_free(m_timer);
+            m_timer = nullptr;
+        }
         if (m_peeked)
             pa_stream_drop(m_stream);
         m_peeked = false;
@@ -174,8 +206,6 @@ protected:
         if (GetDirection() == Direction::Input)
             DiscardLocked();
         Cork(false);
-        if (GetDirection() == Direction::Output)
-            FeedLocked();
         return WAVE_OK;
     }
 
@@ -184,9 +214,15 @@ protected:
         PulseConnection::Lock lock;
         if (!m_connected)
             return WAVE_OK;
-        Cork(true);
-        if (GetDirection() == Direction::Input)
+        if (GetDirection() == Direction::Input) {
+            // Everything the server captured before it stopped comes before its answer.
+            PulseConnection::Instance().WaitLocked(pa_stream_cork(
+                m_stream, 1, [](pa_stream*, int, void*) { PulseConnection::Instance().Signal(); }, nullptr));
             DrainLocked();
+        } else {
+            Cork(true);
+            m_samplePlaying = false;
+        }
         return WAVE_OK;
     }
 
@@ -199,8 +235,12 @@ protected:
             Cork(true);
             DiscardLocked();
         } else {
+            // What the server still holds is dropped; counting starts again with the next buffer.
             if (pa_operation* op = pa_stream_flush(m_stream, nullptr, nullptr))
                 pa_operation_unref(op);
+            m_written = 0;
+            m_played = 0;
+            m_sampleValid = false;
         }
         return WAVE_OK;
     }
@@ -213,8 +253,7 @@ protected:
         if (GetDirection() == Direction::Input) {
             DrainLocked();
         } else {
-            AdjustPlaybackLocked(header->bufferLength);
-            FeedLocked();
+            WriteLocked(header);
         }
     }
 
@@ -225,23 +264,82 @@ protected:
     }
 
 private:
-    // The server holds about two device buffers ahead of what is heard, and asks for one at a time.
-    pa_buffer_attr PlaybackAttr(uint32_t bufferBytes) const
+    // The whole buffer goes to the server now; the queue there is made long enough to take
+    // every buffer that is waiting to be played.
+    void WriteLocked(WaveHeader* header)
     {
-        uint32_t minimum = BytesFor(Format(), 10000);
-        uint32_t b = std::max(bufferBytes, minimum);
-        return pa_buffer_attr{static_cast<uint32_t>(-1), 2 * b, static_cast<uint32_t>(-1), b, static_cast<uint32_t>(-1)};
+        const uint64_t waiting = m_written - m_played + header->bufferLength;
+        if (waiting > m_tlength) {
+            m_tlength = static_cast<uint32_t>(std::min<uint64_t>(std::max<uint64_t>(waiting, 2ull * m_tlength),
+                                                                 kServerQueueBytes));
+            pa_buffer_attr attr{kServerQueueBytes, m_tlength, Format().nBlockAlign,
+                                BytesFor(Format(), kSinkAheadUsec), static_cast<uint32_t>(-1)};
+            if (pa_operation* op = pa_stream_set_buffer_attr(m_stream, &attr, nullptr, nullptr))
+                pa_operation_unref(op);
+        }
+        if (pa_stream_write(m_stream, header->data, header->bufferLength, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            return;   // the stream is failing; its state callback gives the buffers back
+        m_written += header->bufferLength;
+        ArmTimerLocked();
     }
 
-    void AdjustPlaybackLocked(uint32_t len)
+    // While buffers wait, the server is asked where it stands every few milliseconds.
+    void ArmTimerLocked()
     {
-        // Every buffer of a run has the size of the first one, so this asks the server once.
-        if (len == m_attrBytes)
+        if (!m_timer || m_timerArmed)
             return;
-        m_attrBytes = len;
-        pa_buffer_attr attr = PlaybackAttr(len);
-        if (pa_operation* op = pa_stream_set_buffer_attr(m_stream, &attr, nullptr, nullptr))
-            pa_operation_unref(op);
+        pa_context_rttime_restart(pa_stream_get_context(m_stream), m_timer, pa_rtclock_now() + kPollUsec);
+        m_timerArmed = true;
+    }
+
+    static void TimerCallback(pa_mainloop_api*, pa_time_event*, const timeval*, void* ud)
+    {
+        auto* self = static_cast<PulseWaveDevice*>(ud);
+        self->m_timerArmed = false;
+        if (!self->m_connected || !self->HasQueued())
+            return;
+        self->AdvanceLocked();
+        if (!self->m_timing)
+            self->m_timing = pa_stream_update_timing_info(self->m_stream, &PulseWaveDevice::TimingCallback, self);
+        self->ArmTimerLocked();
+    }
+
+    // Where the server's read position stood (what the sink has taken from the stream to play),
+    // in bytes written since the last reset, and when.
+    static void TimingCallback(pa_stream* s, int success, void* ud)
+    {
+        auto* self = static_cast<PulseWaveDevice*>(ud);
+        if (self->m_timing) {
+            pa_operation_unref(self->m_timing);
+            self->m_timing = nullptr;
+        }
+        const pa_timing_info* ti = success ? pa_stream_get_timing_info(s) : nullptr;
+        if (!self->m_connected || !ti || ti->write_index_corrupt || ti->read_index_corrupt)
+            return;
+        // The write index counts every byte written so far, also those written after the
+        // server measured.
+        self->m_sampleRead = static_cast<int64_t>(self->m_written) - std::max<int64_t>(ti->write_index - ti->read_index, 0);
+        self->m_sampleTime = pa_rtclock_now() - std::min<pa_usec_t>(pa_timeval_age(&ti->timestamp), kLongestProjectionUsec);
+        self->m_samplePlaying = ti->playing != 0;
+        self->m_sampleValid = true;
+        self->AdvanceLocked();
+    }
+
+    // A buffer has been played once the read position has passed its end. Between two answers
+    // of the server the position moves on at the rate of the sound while the stream plays (for
+    // a short while only: a stream that ran dry stops, and the underflow says so).
+    void AdvanceLocked()
+    {
+        if (!m_sampleValid)
+            return;
+        int64_t read = m_sampleRead;
+        if (m_samplePlaying && Running()) {
+            pa_usec_t age = std::min<pa_usec_t>(pa_rtclock_now() - m_sampleTime, kLongestProjectionUsec);
+            read += static_cast<int64_t>(pa_usec_to_bytes(age, &m_spec));
+        }
+        m_played = static_cast<uint64_t>(
+            std::clamp<int64_t>(read, static_cast<int64_t>(m_played), static_cast<int64_t>(m_written)));
+        CompleteOutput(m_played);
     }
 
     void Cork(bool cork)
@@ -250,36 +348,24 @@ private:
             pa_operation_unref(op);
     }
 
-    // Moves what the server delivered into the queued buffers; what does not fit stays with the
-    // server until a buffer is queued, so a busy UI thread loses nothing while the server holds it.
+    // Moves what the server delivered into the device at once: into the queued buffers, or
+    // held until buffers are queued, so that a busy UI thread loses nothing.
     void DrainLocked()
     {
         while (m_connected) {
-            if (!m_peeked) {
-                const void* data = nullptr;
-                size_t n = 0;
-                if (pa_stream_peek(m_stream, &data, &n) < 0 || n == 0)
-                    return;
-                m_peeked = true;
-                m_peekData = static_cast<const uint8_t*>(data);
-                m_peekLength = n;
-                m_peekOffset = 0;
-            }
-            if (!Running()) {
-                DropPeekLocked();
-                continue;
-            }
-            size_t rest = m_peekLength - m_peekOffset;
-            size_t taken;
-            if (m_peekData) {
-                taken = DeliverInput(m_peekData + m_peekOffset, rest);
-            } else {
-                taken = DeliverSilence(rest);
-                CountLost(taken);
-            }
-            m_peekOffset += taken;
-            if (m_peekOffset < m_peekLength)
+            const void* data = nullptr;
+            size_t n = 0;
+            if (pa_stream_peek(m_stream, &data, &n) < 0 || n == 0)
                 return;
+            m_peeked = true;
+            if (Running()) {
+                if (data) {
+                    DeliverInput(static_cast<const uint8_t*>(data), n);
+                } else {
+                    DeliverSilence(n);   // a hole in what the server captured
+                    CountLost(n);
+                }
+            }
             DropPeekLocked();
         }
     }
@@ -303,28 +389,6 @@ private:
     {
         pa_stream_drop(m_stream);
         m_peeked = false;
-        m_peekData = nullptr;
-        m_peekLength = m_peekOffset = 0;
-    }
-
-    void FeedLocked()
-    {
-        if (!m_connected || !Running())
-            return;
-        size_t writable = pa_stream_writable_size(m_stream);
-        while (writable > 0 && writable != static_cast<size_t>(-1)) {
-            void* buf = nullptr;
-            size_t n = writable;
-            if (pa_stream_begin_write(m_stream, &buf, &n) < 0 || !buf || n == 0)
-                return;
-            size_t got = TakeOutput(static_cast<uint8_t*>(buf), n);
-            if (got == 0) {
-                pa_stream_cancel_write(m_stream);
-                return;
-            }
-            pa_stream_write(m_stream, buf, got, nullptr, 0, PA_SEEK_RELATIVE);
-            writable -= std::min(writable, got);
-        }
     }
 
     static void StateCallback(pa_stream* s, void* ud)
@@ -338,15 +402,29 @@ private:
     }
 
     static void ReadCallback(pa_stream*, size_t, void* ud) { static_cast<PulseWaveDevice*>(ud)->DrainLocked(); }
-    static void WriteCallback(pa_stream*, size_t, void* ud) { static_cast<PulseWaveDevice*>(ud)->FeedLocked(); }
+    static void UnderflowCallback(pa_stream*, void* ud)
+    {
+        auto* self = static_cast<PulseWaveDevice*>(ud);
+        self->CountUnderflow();
+        self->m_samplePlaying = false;
+    }
+    static void OverflowCallback(pa_stream*, void* ud) { static_cast<PulseWaveDevice*>(ud)->CountOverflow(); }
 
     pa_stream* m_stream = nullptr;
+    pa_sample_spec m_spec{};
     bool m_connected = false;
     bool m_peeked = false;
-    const uint8_t* m_peekData = nullptr;
-    size_t m_peekLength = 0;
-    size_t m_peekOffset = 0;
-    uint32_t m_attrBytes = 0;
+    // Output, all under the connection's lock: bytes written and played since the last reset.
+    uint64_t m_written = 0;
+    uint64_t m_played = 0;
+    uint32_t m_tlength = 0;
+    bool m_sampleValid = false;
+    bool m_samplePlaying = false;
+    int64_t m_sampleRead = 0;
+    pa_usec_t m_sampleTime = 0;
+    pa_time_event* m_timer = nullptr;
+    bool m_timerArmed = false;
+    pa_operation* m_timing = nullptr;   // the server's answer on where it stands, awaited
 };
 
 } // namespace

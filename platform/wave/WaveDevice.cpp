@@ -17,6 +17,10 @@ WaveDevice::WaveDevice(Direction direction, const WAVEFORMATEX& format, wxEvtHan
     : m_id(g_nextId++), m_direction(direction), m_format(format), m_target(target),
       m_running(direction == Direction::Output)
 {
+    if (direction == Direction::Input && format.nBlockAlign > 0) {
+        m_holdCapacity = static_cast<size_t>(format.nAvgBytesPerSec) * kHoldSeconds / format.nBlockAlign * format.nBlockAlign;
+        m_hold = std::make_unique<uint8_t[]>(m_holdCapacity);
+    }
 }
 
 WaveDevice::~WaveDevice() = default;
@@ -71,9 +75,17 @@ WaveResult WaveDevice::Queue(WaveHeader* header)
         if (m_failed.load())
             return WAVE_ERR_NODRIVER;
         header->flags = (header->flags & ~WHDR_DONE) | WHDR_INQUEUE;
-        if (m_direction == Direction::Input)
-            header->bytesRecorded = 0;
+        m_hadBuffers = true;
         m_queue.push_back(header);
+        if (m_direction == Direction::Input) {
+            header->bytesRecorded = 0;
+            EmptyHoldLocked();
+            // A stopped device gives back what it could fill of the buffer.
+            if (!m_running.load() && !m_queue.empty() && m_queue.back() == header && header->bytesRecorded > 0) {
+                m_queue.pop_back();
+                PostLocked(header);
+            }
+        }
     }
     OnQueued(header);
     return WAVE_OK;
@@ -93,9 +105,14 @@ WaveResult WaveDevice::Stop()
 {
     if (WaveResult r = CheckOpen())
         return r;
-    m_running = false;
+    if (m_direction == Direction::Output) {
+        m_running = false;
+        return OnStop();
+    }
+    // What the server delivered up to the stop is taken while the device still runs.
     WaveResult r = OnStop();
-    if (m_direction == Direction::Input) {
+    m_running = false;
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_queue.empty() && m_queue.front()->bytesRecorded > 0) {
             WaveHeader* h = m_queue.front();
@@ -110,20 +127,14 @@ WaveResult WaveDevice::Reset()
 {
     if (WaveResult r = CheckOpen())
         return r;
-    if (m_direction == Direction::Input) {
+    if (m_direction == Direction::Input)
         m_running = false;
-        WaveResult r = OnReset();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ReturnAllLocked();
-        return r;
-    }
-    // Output: the buffers leave the queue first, so that nothing of them reaches the server
-    // after it dropped what it held.
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ReturnAllLocked();
-    }
-    return OnReset();
+    // The backend drops what it holds first: output already handed to the server is flushed
+    // there before its buffers come back.
+    WaveResult r = OnReset();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ReturnAllLocked();
+    return r;
 }
 
 void WaveDevice::Close()
@@ -140,6 +151,7 @@ void WaveDevice::MarkFailed()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_failed = true;
+    m_lost += m_holdLength;
     ReturnAllLocked();
 }
 
@@ -149,9 +161,15 @@ bool WaveDevice::HasQueued() const
     return !m_queue.empty();
 }
 
-size_t WaveDevice::DeliverInput(const uint8_t* bytes, size_t n)
+bool WaveDevice::Returned(const WaveHeader* header) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    return header && (header->flags & WHDR_DONE) && !(header->flags & WHDR_INQUEUE);
+}
+
+// Copies into the queued buffers in order (null bytes: silence); returns the bytes taken.
+size_t WaveDevice::FillFrontLocked(const uint8_t* bytes, size_t n)
+{
     size_t done = 0;
     while (done < n && !m_queue.empty()) {
         WaveHeader* h = m_queue.front();
@@ -170,9 +188,39 @@ size_t WaveDevice::DeliverInput(const uint8_t* bytes, size_t n)
     return done;
 }
 
-size_t WaveDevice::DeliverSilence(size_t n)
+void WaveDevice::EmptyHoldLocked()
 {
-    return DeliverInput(nullptr, n);
+    while (m_holdLength > 0 && !m_queue.empty()) {
+        size_t run = std::min(m_holdLength, m_holdCapacity - m_holdStart);
+        size_t taken = FillFrontLocked(m_hold.get() + m_holdStart, run);
+        m_holdStart = (m_holdStart + taken) % m_holdCapacity;
+        m_holdLength -= taken;
+    }
+}
+
+void WaveDevice::DeliverInput(const uint8_t* bytes, size_t n)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    EmptyHoldLocked();
+    size_t done = m_holdLength == 0 ? FillFrontLocked(bytes, n) : 0;
+    // The rest waits for buffers, behind what waits already.
+    while (done < n && m_holdLength < m_holdCapacity) {
+        size_t end = (m_holdStart + m_holdLength) % m_holdCapacity;
+        size_t run = std::min({n - done, m_holdCapacity - m_holdLength, m_holdCapacity - end});
+        if (bytes)
+            std::memcpy(m_hold.get() + end, bytes + done, run);
+        else
+            std::memset(m_hold.get() + end, SilenceByte(), run);
+        m_holdLength += run;
+        done += run;
+    }
+    if (done < n)
+        m_lost += n - done;
+}
+
+void WaveDevice::DeliverSilence(size_t n)
+{
+    DeliverInput(nullptr, n);
 }
 
 size_t WaveDevice::TakeOutput(uint8_t* out, size_t n)
@@ -194,6 +242,17 @@ size_t WaveDevice::TakeOutput(uint8_t* out, size_t n)
     return done;
 }
 
+void WaveDevice::CompleteOutput(uint64_t playedBytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    while (!m_queue.empty() && m_completedEnd + m_queue.front()->bufferLength <= playedBytes) {
+        WaveHeader* h = m_queue.front();
+        m_queue.pop_front();
+        m_completedEnd += h->bufferLength;
+        PostLocked(h);
+    }
+}
+
 void WaveDevice::ReturnAllLocked()
 {
     while (!m_queue.empty()) {
@@ -202,6 +261,8 @@ void WaveDevice::ReturnAllLocked()
         PostLocked(h);
     }
     m_headOffset = 0;
+    m_completedEnd = 0;
+    m_holdStart = m_holdLength = 0;
 }
 
 void WaveDevice::PostLocked(WaveHeader* header)

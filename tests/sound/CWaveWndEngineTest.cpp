@@ -3,7 +3,9 @@
 // disk, stale notifications, buffer sizing and playback.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <unistd.h>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -205,9 +207,9 @@ TEST_F(EngineTest, ByteLimitEndsTheRecordingThroughTheDocumentsStop)
     EXPECT_EQ(ReadFile(dir.File("rec.wav")).size(), static_cast<size_t>(82 + 3 * n)) << "the last buffer is not stored";
 }
 
-// A full disk ends the recording without the document (no save question) and keeps what was
-// written, whole buffers only, under a finished header. Any other write error is told.
-TEST_F(EngineTest, WriteErrorsEndTheRecordingWithTheWrittenDataKept)
+// A write error ends the recording: every whole frame that reached the disk stays under a
+// finished header, the user is told once why, and the document is told as the byte limit does.
+TEST_F(EngineTest, WriteErrorsEndTheRecordingWithEveryWholeFrameKept)
 {
     for (auto status : {platform::WriteStatus::DiskFull, platform::WriteStatus::Failed}) {
         SCOPED_TRACE(static_cast<int>(status));
@@ -215,31 +217,32 @@ TEST_F(EngineTest, WriteErrorsEndTheRecordingWithTheWrittenDataKept)
         host.stops = 0;
         OpenInput();
         int writes = 0;
+        const size_t part = 1030;   // the disk fills part way through a frame of the third buffer
         engine->m_RecordWriter = [&](platform::File& file, const void* data, size_t n) {
             if (++writes <= 2)
                 return file.Write(data, n);
-            file.Write(data, n / 2);   // the disk fills part way through the buffer
+            file.Write(data, part);
             return status;
         };
         ASSERT_EQ(engine->StartRecord(), 1);
-        Bytes a = Deliver(1), b = Deliver(2);
-        Deliver(3);
+        Bytes a = Deliver(1), b = Deliver(2), c = Deliver(3);
         EXPECT_EQ(engine->m_Recording, 0);
         EXPECT_EQ(engine->m_WaveRunState, CWaveWnd::kFinished);
-        EXPECT_EQ(host.stops, 0);
-        EXPECT_EQ(engine->m_RecordedBytes, static_cast<int64_t>(a.size() + b.size())) << "nothing counted that was not written";
+        EXPECT_EQ(host.stops, 1) << "the document stops as at the byte limit";
+        const size_t whole = part / 4 * 4;
+        EXPECT_EQ(engine->m_RecordedBytes, static_cast<int64_t>(a.size() + b.size() + whole));
         EXPECT_EQ(backend.Input(), nullptr);
         Bytes file = ReadFile(dir.File("rec.wav"));
         a.insert(a.end(), b.begin(), b.end());
+        a.insert(a.end(), c.begin(), c.begin() + whole);
         ASSERT_EQ(file.size(), 82 + a.size());
         EXPECT_EQ(Bytes(file.begin() + 82, file.end()), a);
         EXPECT_EQ(engine->m_DataLength, static_cast<int64_t>(a.size())) << "the header was finished";
-        if (status == platform::WriteStatus::DiskFull) {
-            EXPECT_TRUE(told.messages.empty());
-        } else {
-            ASSERT_EQ(told.messages.size(), 1u);
-            EXPECT_NE(told.messages[0].text.find("書き込めませんでした"), std::string::npos);
-        }
+        ASSERT_EQ(told.messages.size(), 1u);
+        EXPECT_NE(told.messages[0].text.find(status == platform::WriteStatus::DiskFull ? "ディスクの空き容量がなくなった"
+                                                                                          : "書き込めませんでした"),
+                  std::string::npos)
+            << told.messages[0].text;
         engine->m_RecordWriter = [](platform::File& file, const void* data, size_t n) { return file.Write(data, n); };
     }
 }
@@ -269,6 +272,105 @@ TEST_F(EngineTest, StaleNotificationsAfterResetAreIgnored)
     engine->StopMonitor();
 }
 
+// Buffers the device filled while the user-interface thread was busy, what the device held for
+// want of buffers and a part-filled last one: the stop writes all of it before closing the file.
+TEST_F(EngineTest, StopAfterABusyMomentKeepsEverythingCapturedBeforeIt)
+{
+    OpenInput();
+    ASSERT_EQ(engine->StartRecord(), 1);
+    Bytes all = Deliver(1);
+    const int b = engine->m_BufferBytes, count = engine->m_BufferCount;
+    Bytes busy = Pattern(static_cast<size_t>(b) * (count + 20) + b / 3, 8);   // more than the buffers hold
+    ASSERT_EQ(backend.Input()->Capture(busy), busy.size());
+    all.insert(all.end(), busy.begin(), busy.end());
+    ASSERT_EQ(engine->StopRecord(), 1);
+    Bytes file = ReadFile(dir.File("rec.wav"));
+    ASSERT_EQ(file.size(), 82 + all.size());
+    EXPECT_TRUE(Bytes(file.begin() + 82, file.end()) == all);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+// A stall of the thread: the device holds seconds of sound beyond its buffers, so five seconds
+// lose nothing; what a longer one loses the user is told once, in seconds, at the stop.
+TEST_F(EngineTest, AStallLosesNothingOrTellsExactlyWhatWasLost)
+{
+    struct Case { int seconds; double lost; };
+    for (Case c : {Case{5, 0.0}, Case{12, 12.0 - 8.0 - 524288.0 / 176400}}) {
+        SCOPED_TRACE(c.seconds);
+        testsupport::MessageCapture told;
+        OpenInput();
+        ASSERT_EQ(engine->StartRecord(), 1);
+        const size_t bytes = 176400u * c.seconds;
+        for (size_t done = 0; done < bytes; done += 17640)
+            backend.Input()->Capture(Pattern(17640, static_cast<unsigned>(done / 17640)));
+        Pump();
+        ASSERT_EQ(engine->StopRecord(), 1);
+        const int64_t recorded = static_cast<int64_t>(ReadFile(dir.File("rec.wav")).size()) - 82;
+        EXPECT_EQ(recorded + static_cast<int64_t>(c.lost * 176400 + 0.5), static_cast<int64_t>(bytes));
+        if (c.lost == 0) {
+            EXPECT_TRUE(told.messages.empty());
+        } else {
+            ASSERT_EQ(told.messages.size(), 1u);
+            char text[64];
+            std::snprintf(text, sizeof text, "%.2f 秒", c.lost);
+            EXPECT_NE(told.messages[0].text.find(text), std::string::npos) << told.messages[0].text;
+        }
+    }
+}
+
+// Starting again while the device holds the buffers of what runs is refused: the buffers are
+// not made anew under the device (AddressSanitizer watches), and the monitoring goes on.
+TEST_F(EngineTest, AStartWhileRunningIsRefused)
+{
+    OpenInput();
+    ASSERT_EQ(engine->StartMonitor(), 1);
+    Deliver(1);
+    EXPECT_EQ(engine->StartRecord(), 0);
+    EXPECT_EQ(engine->StartMonitor(), 0);
+    EXPECT_EQ(engine->m_Recording, 0);
+    Deliver(2);
+    Deliver(3);
+    EXPECT_EQ(engine->m_CapturedBytes, 3 * engine->m_BufferBytes);
+    engine->StopMonitor();
+}
+
+// The header follows the recording every few seconds, and the engine's end finishes the file,
+// so that neither a crash nor closing the program leaves a file that reads as empty.
+TEST_F(EngineTest, TheRecordingsHeaderKeepsUpAndTheEnginesEndFinishesIt)
+{
+    OpenInput();
+    ASSERT_EQ(engine->StartRecord(), 1);
+    const int b = engine->m_BufferBytes;
+    int delivered = 0;
+    while (delivered * b < 3 * 176400) {
+        Deliver(static_cast<unsigned>(delivered));
+        ++delivered;
+    }
+    auto declared = [&] {
+        Bytes f = ReadFile(dir.File("rec.wav"));
+        return f.size() >= 82 ? static_cast<uint32_t>(f[78] | f[79] << 8 | f[80] << 16 | f[81] << 24) : 0u;
+    };
+    const uint32_t early = declared();
+    EXPECT_GE(early, 2u * 176400) << "brought up to date after two seconds";
+    EXPECT_LE(early, static_cast<uint32_t>(delivered * b));
+    engine.reset();
+    EXPECT_EQ(declared(), static_cast<uint32_t>(delivered * b));
+    EXPECT_EQ(ReadFile(dir.File("rec.wav")).size(), 82u + delivered * b);
+}
+
+// The recording file deleted while recording: the sound cannot be saved, and the user hears so.
+TEST_F(EngineTest, ARecordingFileDeletedWhileRecordingIsTold)
+{
+    OpenInput();
+    ASSERT_EQ(engine->StartRecord(), 1);
+    Deliver(1);
+    ASSERT_EQ(::unlink(dir.File("rec.wav").c_str()), 0);
+    Deliver(2);
+    EXPECT_EQ(engine->StopRecord(), 0);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].text.find("削除されました"), std::string::npos);
+}
+
 TEST_F(EngineTest, ARingThatCannotBeHadLeavesTheEngineStopped)
 {
     for (bool record : {true, false}) {
@@ -287,19 +389,38 @@ TEST_F(EngineTest, ARingThatCannotBeHadLeavesTheEngineStopped)
     }
 }
 
-TEST_F(EngineTest, ADeviceErrorInARequeueStopsHandlingButKeepsTheFlags)
+// A device that fails gives back every buffer at once. The user is told once, and the
+// recording ends through the document with what the device had delivered, under a finished
+// header; monitoring keeps its flags until the document's stop.
+TEST_F(EngineTest, ADeviceErrorIsToldOnceAndEndsTheRecordingWithItsFileFinished)
 {
     OpenInput();
     ASSERT_EQ(engine->StartRecord(), 1);
-    Deliver(1);
-    backend.Input()->Fail();   // gives its buffers back; re-queueing them fails
+    Bytes all = Deliver(1);
+    // Two buffers filled but not yet handled when the device goes, and half of one.
+    Bytes more = Pattern(engine->m_BufferBytes * 5 / 2, 4);
+    backend.Input()->Capture(more);
+    all.insert(all.end(), more.begin(), more.end());
+    backend.Input()->Fail();
     Pump();
     EXPECT_EQ(engine->m_WaveRunState, CWaveWnd::kDeviceError);
-    EXPECT_EQ(engine->m_Recording, 1);
-    ASSERT_FALSE(messages.messages.empty());
-    EXPECT_EQ(messages.messages[0].text, platform::WaveErrorText(platform::WAVE_ERR_NODRIVER));
-    EXPECT_EQ(messages.messages.size(), 1u) << "told once, later buffers ignored";
-    EXPECT_EQ(engine->StopRecord(), 1);
+    EXPECT_EQ(engine->m_Recording, 0);
+    EXPECT_EQ(host.stops, 1);
+    ASSERT_EQ(messages.Texts(), std::vector<std::string>{platform::WaveErrorText(platform::WAVE_ERR_NODRIVER)});
+    Bytes file = ReadFile(dir.File("rec.wav"));
+    ASSERT_EQ(file.size(), 82 + all.size());
+    EXPECT_EQ(Bytes(file.begin() + 82, file.end()), all);
+    EXPECT_EQ(engine->m_DataLength, static_cast<int64_t>(all.size()));
+
+    OpenInput();
+    ASSERT_EQ(engine->StartMonitor(), 1);
+    Deliver(5);
+    backend.Input()->Fail();
+    Pump();
+    EXPECT_EQ(engine->m_WaveRunState, CWaveWnd::kDeviceError);
+    EXPECT_EQ(engine->m_Monitoring, 1);
+    EXPECT_EQ(messages.messages.size(), 2u);
+    engine->StopMonitor();
 }
 
 TEST_F(EngineTest, OpeningTellsMissingAndWrongDevices)

@@ -28,9 +28,9 @@ size_t ScriptedWaveDevice::Capture(const std::vector<uint8_t>& bytes)
 {
     if (!Running() || Failed())
         return 0;
-    size_t taken = DeliverInput(bytes.data(), bytes.size());
-    CountLost(bytes.size() - taken);
-    return taken;
+    const uint64_t lost = LostBytes();
+    DeliverInput(bytes.data(), bytes.size());
+    return bytes.size() - static_cast<size_t>(LostBytes() - lost);
 }
 
 std::vector<uint8_t> ScriptedWaveDevice::Play(size_t n)

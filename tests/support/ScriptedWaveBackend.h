@@ -21,8 +21,8 @@ public:
     int Resets() const { return m_resets; }
     bool Queued() const { return HasQueued(); }
 
-    // Input: the device captures these bytes (queued buffers fill in order; what does not fit is
-    // lost, as with a device nobody reads). Returns the bytes taken.
+    // Input: the device captures these bytes (queued buffers fill in order; what finds no buffer
+    // is held, and what does not fit there is lost). Returns the bytes taken.
     size_t Capture(const std::vector<uint8_t>& bytes);
     // Output: the device plays n bytes out of the queued buffers and returns them.
     std::vector<uint8_t> Play(size_t n);

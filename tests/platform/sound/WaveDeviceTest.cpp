@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -145,7 +146,8 @@ TEST_F(WaveDeviceTest, PlaysIntoASinkWhatItsMonitorRecords)
         ASSERT_EQ(platform::WaveBackend::Current().Open(Dir::Output, OutputNumber(sink), fmt, &outC, out),
                   platform::WAVE_OK);
 
-        Buffers inBufs(16, bufBytes), outBufs(4, bufBytes);
+        // As many output buffers as the engine queues for this format.
+        Buffers inBufs(16, bufBytes), outBufs(2 * fmt.nBlockAlign, bufBytes);
         std::vector<uint8_t> recorded;
         inC.onEvent = [&](const WaveEvent& e) {
             ASSERT_EQ(e.GetDevice(), in->Id());
@@ -195,6 +197,35 @@ TEST_F(WaveDeviceTest, PlaysIntoASinkWhatItsMonitorRecords)
         ASSERT_NE(at, std::string::npos) << "signal not found in " << recorded.size() << " recorded bytes";
         EXPECT_EQ(std::memcmp(recorded.data() + at, played.data(), played.size()), 0);
     }
+}
+
+// Every buffer goes to the server when it is queued, and comes back only once the server has
+// played it: never sooner than its place in the queue allows (a busy machine may make it later).
+TEST_F(WaveDeviceTest, OutputBuffersComeBackAsTheyArePlayed)
+{
+    WAVEFORMATEX fmt = platform::MakePcmFormat(48000, 16, 2);
+    const int count = 8, frames = 512;
+    const double bufferMs = frames * 1000.0 / fmt.nSamplesPerSec;
+    Collector c;
+    std::unique_ptr<WaveDevice> out;
+    ASSERT_EQ(platform::WaveBackend::Current().Open(Dir::Output, OutputNumber("Out16"), fmt, &c, out), platform::WAVE_OK);
+    Buffers bufs(count, frames * fmt.nBlockAlign);
+    std::vector<std::chrono::steady_clock::time_point> back;
+    c.onEvent = [&](const WaveEvent&) { back.push_back(std::chrono::steady_clock::now()); };
+    out->Pause();
+    for (auto& h : bufs.headers) {
+        out->Prepare(&h);
+        out->Queue(&h);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    out->Restart();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return back.size() == static_cast<size_t>(count); }, 10000));
+    for (int k = 0; k < count; ++k) {
+        const double ms = std::chrono::duration<double, std::milli>(back[k] - start).count();
+        // The sink takes a few milliseconds ahead of what it plays: one buffer of slack.
+        EXPECT_GE(ms, k * bufferMs) << "buffer " << k << " came back before it could have been played";
+    }
+    EXPECT_LE(out->Underflows(), 1u) << "the stream ran dry only after the last buffer";
 }
 
 TEST_F(WaveDeviceTest, PausedOutputHoldsItsBuffersAndResetGivesThemAllBack)

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/profile/Profile.h"
@@ -38,6 +39,31 @@ int Number(Dir dir, const std::string& name)
             return static_cast<int>(i);
     return -2;
 }
+
+// Where the noise begins in the recording, or npos; then it must follow sample for sample.
+size_t FindNoise(const Bytes& rec, const uint8_t* noise, size_t body, const WAVEFORMATEX& f)
+{
+    for (size_t i = 0; i + body <= rec.size(); i += f.nBlockAlign)
+        if (std::memcmp(rec.data() + i, noise, 64 * f.nBlockAlign) == 0)
+            return i;
+    return std::string::npos;
+}
+
+// Seconds of silence and then noise, as a sink's monitor should give them back.
+Bytes LeadAndNoise(const WAVEFORMATEX& f, double leadSeconds, double noiseSeconds, unsigned seed)
+{
+    const size_t lead = static_cast<size_t>(f.nAvgBytesPerSec * leadSeconds) / f.nBlockAlign * f.nBlockAlign;
+    const size_t body = static_cast<size_t>(f.nAvgBytesPerSec * noiseSeconds) / f.nBlockAlign * f.nBlockAlign;
+    Bytes samples(lead + body, 0);
+    std::mt19937 gen(seed);
+    for (size_t i = lead; i < samples.size(); ++i)
+        samples[i] = static_cast<uint8_t>(gen());
+    return samples;
+}
+
+struct SlowHost : EngineHost {
+    int FFTSpeed() const override { return 4; }
+};
 
 class EngineSoundTest : public ::testing::Test {
 protected:
@@ -84,10 +110,7 @@ TEST_F(EngineSoundTest, RecordsFromTheMonitorWhatItPlaysIntoTheSink)
         // A quarter second of silence (a waking sink renders its first moments before its monitor
         // listens), then a second of noise.
         const size_t lead = f.nAvgBytesPerSec / 4, body = f.nAvgBytesPerSec;
-        Bytes samples(lead + body, 0);
-        std::mt19937 gen(bits);
-        for (size_t i = lead; i < samples.size(); ++i)
-            samples[i] = static_cast<uint8_t>(gen());
+        const Bytes samples = LeadAndNoise(f, 0.25, 1.0, bits);
         const std::string played = MakeWave("play.wav", samples, f);
 
         auto& p = platform::Profile::Instance();
@@ -112,13 +135,54 @@ TEST_F(EngineSoundTest, RecordsFromTheMonitorWhatItPlaysIntoTheSink)
         const Bytes rec(file.begin() + 82, file.end());
         EXPECT_EQ(rec.size(), static_cast<size_t>(recorder.m_DataLength));
         const uint8_t* noise = samples.data() + lead;
-        size_t at = std::string::npos;
-        for (size_t i = 0; i + body <= rec.size() && at == std::string::npos; i += f.nBlockAlign)
-            if (std::memcmp(rec.data() + i, noise, 64 * f.nBlockAlign) == 0)
-                at = i;
+        const size_t at = FindNoise(rec, noise, body, f);
         ASSERT_NE(at, std::string::npos) << "the noise is not in the " << rec.size() << " recorded bytes";
         EXPECT_EQ(std::memcmp(rec.data() + at, noise, body), 0) << "sample for sample from " << at;
     }
+}
+
+// The device holds every queued buffer: the UI thread may stop for all but one buffer's time
+// (here buffers of 2048 frames, as a slow machine gets them) and the sink still plays on.
+TEST_F(EngineSoundTest, AStallOfAllButOneBufferDuringPlaybackLeavesNoGap)
+{
+    const WAVEFORMATEX f = platform::MakePcmFormat(48000, 16, 2);
+    const Bytes samples = LeadAndNoise(f, 0.25, 3.0, 7);
+    const size_t lead = f.nAvgBytesPerSec / 4, body = samples.size() - lead;
+    const std::string played = MakeWave("stall.wav", samples, f);
+    auto& p = platform::Profile::Instance();
+    p.WriteInt("SoundCard", "DevIdNo1", Number(Dir::Output, "S16"));
+    p.WriteInt("SoundCard", "DevIdNo2", Number(Dir::Input, "Monitor of S16"));
+    SlowHost slow;
+    CWaveWnd recorder, player;
+    recorder.SetHost(&slow);
+    player.SetHost(&slow);
+    WAVEFORMATEX out;
+    ASSERT_EQ(recorder.OpenInput(dir.File("rec.wav"), 48000, 16, 2, CWaveWnd::PresetUser, out), 1);
+    ASSERT_EQ(recorder.StartRecord(), 1);
+    ASSERT_EQ(player.OpenOutput(played, out), 1);
+    ASSERT_EQ(player.StartPlay(0), 1);
+    const int count = player.m_BufferCount;
+    const double bufferMs = 1000.0 * player.m_BufferBytes / f.nAvgBytesPerSec;
+    ASSERT_EQ(count, 8);
+    // Three stalls inside the noise, each right after the engine caught up with the device.
+    for (int64_t at : {12, 30, 48}) {
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return player.m_BufferCounter >= at; }, 10000));
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>((count - 1) * bufferMs * 1000)));
+    }
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return player.m_WaveRunState == CWaveWnd::kFinished; }, 15000));
+    testsupport::PumpFor(300);
+    recorder.StopRecord();
+    EXPECT_TRUE(messages.messages.empty());
+    const Bytes file = ReadFile(dir.File("rec.wav"));
+    ASSERT_GT(file.size(), 82u);
+    const Bytes rec(file.begin() + 82, file.end());
+    const size_t at = FindNoise(rec, samples.data() + lead, body, f);
+    ASSERT_NE(at, std::string::npos) << "the noise is not in the " << rec.size() << " recorded bytes";
+    size_t same = 0;
+    while (same < body && rec[at + same] == samples[lead + same])
+        ++same;
+    EXPECT_EQ(same, body) << "the recording departs from the noise after " << 1000.0 * same / f.nAvgBytesPerSec << " ms";
+    EXPECT_EQ(recorder.m_WaveIn, nullptr);
 }
 
 TEST_F(EngineSoundTest, MonitoringDeliversBuffersAtTheDeviceRate)

@@ -1,0 +1,124 @@
+// Start-up of Pexamon to its main window shown, against a minimal wx program that shows one frame,
+// both started the same way and timed turn about in the same run. Pexamon measures the machine's
+// FFT speed for about a second before it shows its window; that test is timed here on its own and
+// taken off, and both figures are printed. Also the resident memory of Pexamon once its window is
+// up. Needs a display (run it under scripts/with-display.sh) and the built programs beside it.
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "display/CFFTCalc.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// True once a mapped window with the title exists (asked of the X server through xdotool).
+bool WindowShown(const std::string& title, pid_t pid)
+{
+    std::string cmd = "xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title +
+                      "' >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+long ResidentKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+struct Run {
+    double ms = -1;
+    long rssKiB = -1;
+};
+
+Run StartAndTime(const std::vector<std::string>& argv, const std::string& title)
+{
+    std::vector<char*> a;
+    std::vector<std::string> args = argv;
+    for (auto& s : args)
+        a.push_back(s.data());
+    a.push_back(nullptr);
+    Run run;
+    pid_t pid = 0;
+    const auto start = Clock::now();
+    if (posix_spawn(&pid, a[0], nullptr, nullptr, a.data(), environ) != 0)
+        return run;
+    while (Clock::now() - start < std::chrono::seconds(30)) {
+        if (WindowShown(title, pid)) {
+            run.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    run.rssKiB = ResidentKiB(pid);
+    kill(pid, SIGTERM);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return run;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string folder = PEXAMON_BUILD_DIR;
+    const std::string sample = argc > 1 ? argv[1] : std::string();
+    const int rounds = 7;
+    // A profile of its own, so that no stored window place or device choice of the user plays in.
+    char config[] = "/tmp/pexamon-startup-XXXXXX";
+    if (!mkdtemp(config))
+        return 1;
+    setenv("XDG_CONFIG_HOME", config, 1);
+
+    std::vector<double> pexamon, minimal, speedTest;
+    long rss = -1, rssMinimal = -1;
+    for (int i = 0; i < rounds; ++i) {
+        std::vector<std::string> p = {folder + "/Pexamon"};
+        if (!sample.empty())
+            p.push_back(sample);
+        Run a = StartAndTime(p, "Pexamon");
+        Run b = StartAndTime({folder + "/bench/bench_minimal_frame"}, "MinimalFrame");
+        const auto t0 = Clock::now();
+        CFFTCalc fft;
+        fft.MeasureSpeed();
+        speedTest.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (a.ms < 0 || b.ms < 0) {
+            std::fprintf(stderr, "a window did not show (Pexamon %.0f ms, minimal %.0f ms)\n", a.ms, b.ms);
+            return 1;
+        }
+        pexamon.push_back(a.ms);
+        minimal.push_back(b.ms);
+        rss = a.rssKiB;
+        rssMinimal = b.rssKiB;
+    }
+    const double p = Median(pexamon), m = Median(minimal), s = Median(speedTest);
+    std::printf("start-up to the main window shown, median of %d rounds:\n", rounds);
+    std::printf("  Pexamon %.0f ms (of which the FFT speed test %.0f ms), minimal wx frame %.0f ms\n", p, s, m);
+    std::printf("  ratio without the speed test: %.2f (goal: at most 2)\n", (p - s) / m);
+    std::printf("resident memory after start-up: Pexamon %ld KiB, minimal wx frame %ld KiB\n", rss, rssMinimal);
+    std::string rm = std::string("rm -rf ") + config;
+    return std::system(rm.c_str()) == 0 ? 0 : 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The main program as a test drives it: the application object of this test program, started
+// and shut down per test on a profile and a documents folder of the test's own.
+#include <functional>
+#include <string>
+
+#include "shell/CPexamonApp.h"
+#include "support/TempDir.h"
+
+namespace apptest {
+
+CPexamonApp& App();
+// Runs the event loop's work (events, timers, paints, idle) for the time.
+void Pump(int ms);
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs);
+
+class Session {
+public:
+    Session();
+    ~Session();
+    // The start-up on the command line's file (empty: none).
+    bool Start(const std::string& commandLineFile = std::string());
+    // Closes the main window as its close box does, then the application's end.
+    void Stop();
+    const testsupport::TempDir& Dir() const { return m_dir; }
+    std::string ProfileFile() const;
+
+private:
+    testsupport::TempDir m_dir;
+    bool m_started = false;
+};
+
+} // namespace apptest
