@@ -127,7 +127,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                const double ms = r.GetAdjustedRealTime() / 1e6;
+                const double ms = r.GetAdjustedRealTime();   // in the benchmark's unit, ms
                 auto [it, fresh] = times.emplace(r.run_name.function_name, ms);
                 if (!fresh && ms < it->second)
                     it->second = ms;
