@@ -33,16 +33,6 @@ CDraw3DWave::~CDraw3DWave()
     WriteFactor("dYFPar", dYFPar);
 }
 
-void CDraw3DWave::StopDrawThread()
-{
-    if (!DrawThread)
-        return;
-    DrawThreadStop = 1;
-    if (DrawThread->joinable())
-        DrawThread->join();
-    DrawThread.reset();
-}
-
 int CDraw3DWave::GetLineCount()
 {
     if (DisplayMode == 3) {

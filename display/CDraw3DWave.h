@@ -24,7 +24,6 @@ public:
     ~CDraw3DWave();
 
     int GetLineCount();
-    void StopDrawThread();
 
     // The paint dispatch and what the history displays share (CDraw3DWavePaint.cpp).
     void Paint(CDC* dc);
@@ -127,7 +126,14 @@ public:
     void Rotate3D(CDC* dc, POINT point, int flag);
     void DrawRotationFrame(CDC* dc);
 
-    // The display-refresh thread.
+    // The display-refresh thread (CDraw3DWaveThread.cpp): every 10 ms one tick of DrawTick (the
+    // view puts the application's UpdateDisplay there). Started and stopped on the user-interface
+    // thread, which holds no drawing lock meanwhile.
+    int StartDrawThread();
+    void StopDrawThread();
+    static int DrawThreadProc(CDraw3DWave* graph);
+    int DrawThreadLoop();
+    int (*DrawTick)() = nullptr;
     std::atomic<int> DrawThreadStop{0};
     std::unique_ptr<std::thread> DrawThread;
 

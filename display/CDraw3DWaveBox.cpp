@@ -17,13 +17,6 @@ constexpr COLORREF kMarkerColor = 0x0000FF;
 // No label walk takes more steps than this, whatever the range.
 constexpr int kMaxLabels = 2000;
 
-int CharCount(const std::string& utf8)
-{
-    int n = 0;
-    for (unsigned char c : utf8)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
 
 bool Overlap(const RECT& a, const RECT& b)
 {

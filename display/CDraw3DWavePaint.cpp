@@ -3,6 +3,8 @@
 #include "display/CDraw3DWave.h"
 #include "platform/gdi/CDC.h"
 #include "appbase/CPexamonAppBase.h"
+#include "sound/DocumentSound.h"
+#include "sound/Timing.h"
 
 namespace {
 // Text metrics assumed where no device can measure them (a picture being recorded).
@@ -90,15 +92,23 @@ double CDraw3DWave::GetElapsedSeconds()
 {
     if (!Document)
         return 0;
-    // The live branches (recording or monitoring: the capture clock; playing: the engine's play
-    // position) come with the document's engine states; a file redraw counts from the block.
+    const CWaveWnd& engine = Document->m_Wave;
+    if (engine.m_Recording || engine.m_Monitoring) {
+        int elapsed = MsClock() - CaptureStartMs;
+        // The clock starts again from 0 every 10,000 seconds.
+        if (elapsed < 0)
+            elapsed += kMsClockWrap;
+        return elapsed / 1000.0;
+    }
+    if (engine.m_Playing)
+        return engine.GetPositionSeconds();
     uint32_t perSecond = DataFormat.nAvgBytesPerSec ? DataFormat.nAvgBytesPerSec : kDefaultBytesPerSecond;
     return double(BlockPosition) / perSecond;
 }
 
 void CDraw3DWave::DrawMarkerOverlay(CDC* dc)
 {
-    if (!Document || !dc)
+    if (!Document || !Document->m_bLoaded || !dc)
         return;
     const bool shown[2] = {Channel1Shown != 0, Channel2Shown != 0};
     for (int c = 0; c < 2; ++c) {

@@ -20,13 +20,6 @@ int Round(double v)
     return static_cast<int>(std::clamp(v + 0.5, -1e9, 1e9));
 }
 
-int CharCount(const std::string& utf8)
-{
-    int n = 0;
-    for (unsigned char c : utf8)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
 
 } // namespace
 

@@ -19,7 +19,7 @@ class File;
 }
 using platform::CDC;
 class CDraw3DWave;
-class CPexamonDoc;
+struct DocumentSound;
 class CPexamonView;
 class CWaveletFilterBank;
 
@@ -149,11 +149,11 @@ public:
     // document, null when it has none (CDrawWaveDocument.cpp).
     bool GetWavePath(std::string& path) const;
     int64_t DataFrames() const;
-    static inline bool (*DocumentWavePath)(const CPexamonDoc* document, std::string& path) = nullptr;
-    static inline int64_t (*DocumentDataFrames)(const CPexamonDoc* document) = nullptr;
+    static inline bool (*DocumentWavePath)(const DocumentSound* document, std::string& path) = nullptr;
+    static inline int64_t (*DocumentDataFrames)(const DocumentSound* document) = nullptr;
     // Moves the engine's play position to a byte position (rounded down to the block align), sets
     // the main frame's slider to it and redraws the view at once.
-    static inline void (*DocumentMoveTo)(CPexamonDoc* document, int64_t bytes) = nullptr;
+    static inline void (*DocumentMoveTo)(DocumentSound* document, int64_t bytes) = nullptr;
 
     // Brings a sample of channel c to the middle of its pane (the time-marker dialog's jump);
     // returns the byte position moved to.
@@ -273,7 +273,7 @@ public:
     int Channel2Shown = 1;
     GraphRectangle GraphRect;
     DrawRequestRecord DrawRequest;
-    CPexamonDoc* Document = nullptr;
+    DocumentSound* Document = nullptr;   // the view's document
     CDC* WindowDC = nullptr;   // the view's, only used here
     CDC* MemoryDC = nullptr;   // compatible with WindowDC; its context is made and deleted by the view
     int CharWidth = 20;

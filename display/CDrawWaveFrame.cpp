@@ -16,24 +16,6 @@ namespace {
 constexpr int kMaxTicks = 2000;
 constexpr COLORREF kMarkerColor = 0x0000FF;
 
-// Character cells of a label in the monospaced label font: one for ASCII and half-width kana,
-// two for every other character (a full-width "ド" takes two cells as it takes two bytes in the
-// Japanese code page the label widths were measured in).
-int CharCount(const std::string& utf8)
-{
-    int n = 0;
-    for (size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        uint32_t cp = c < 0x80 ? c : c < 0xE0 ? c & 0x1F : c < 0xF0 ? c & 0x0F : c & 0x07;
-        for (size_t k = 1; k < len && i + k < utf8.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        n += cp < 0x80 || (cp >= 0xFF61 && cp <= 0xFF9F) ? 1 : 2;
-        i += len;
-    }
-    return n;
-}
-
 bool Overlap(const RECT& a, const RECT& b)
 {
     return std::max(a.left, b.left) < std::min(a.right, b.right) &&

@@ -1,5 +1,7 @@
 // The draw entry of every block: record the request, analyse the block, paint it.
 #include "display/CDraw3DWave.h"
+#include "display/CPexamonView.h"
+#include "sound/DocumentSound.h"
 
 int CDrawWave::Draw(CDC* dc, CPexamonView* view, const GraphRectangle& client, const WAVEFORMATEX& format,
                     const uint8_t* data, int length, int fromFile)
@@ -24,6 +26,12 @@ int CDrawWave::Render()
     const DrawRequestRecord& r = DrawRequest;
     if (!r.owner || !r.view)
         return 0;
+    // The view's document, as the framework's view keeps it: the graph needs nothing of the view's
+    // or the document's own classes.
+    Document = dynamic_cast<DocumentSound*>(static_cast<wxView*>(r.view)->GetDocument());
+    // A picture for the screen needs the view's window: a view being closed draws nothing.
+    if (!r.dc && !WindowDC)
+        return 0;
     FromFile = r.fromFile;
     GraphRect = r.client;
     SetWaveFormat(r.format);
@@ -35,9 +43,12 @@ int CDrawWave::Render()
 
 void CDrawWave::RaiseStopRequest()
 {
+    // The main frame's timer sees it and stops the recording on the user-interface thread.
+    if (Document)
+        Document->m_Wave.m_StopRequest = 1;
 }
 
 int64_t CDrawWave::PlayPosition() const
 {
-    return 0;
+    return Document ? Document->m_Wave.m_Position.load() : 0;
 }

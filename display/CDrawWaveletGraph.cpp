@@ -20,13 +20,6 @@ constexpr unsigned kLowerEdge48 = 41515;
 constexpr unsigned kUpperEdge48 = 41530;
 constexpr int kMaxLevelTexts = 15;   // entries in each of the 48 kHz tables
 
-int CharCount(const std::string& utf8)
-{
-    int n = 0;
-    for (unsigned char c : utf8)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
 
 bool Overlap(const RECT& a, const RECT& b)
 {

@@ -127,6 +127,8 @@ wxObject* COwnerDrawButtonXmlHandler::DoCreateResource()
 {
     XRC_MAKE_INSTANCE(button, COwnerDrawButton)
     button->Create(m_parentAsWindow, GetID(), GetParamValue("label"), GetPosition(), GetSize(), GetStyle("style", wxBORDER_NONE));
+    // Pages find their controls by the layout's names.
+    button->SetName(GetName());
     SetupWindow(button);
     return button;
 }

@@ -75,11 +75,11 @@ protected:
     void SetUp() override
     {
         g = graph;
-        CDrawWave::DocumentWavePath = [](const CPexamonDoc*, std::string& path) {
+        CDrawWave::DocumentWavePath = [](const DocumentSound*, std::string& path) {
             path = g_wavePath;
             return !path.empty();
         };
-        CDrawWave::DocumentDataFrames = [](const CPexamonDoc*) { return g_frames; };
+        CDrawWave::DocumentDataFrames = [](const DocumentSound*) { return g_frames; };
         g_wavePath = dir.File("take.wav");
         g_frames = 0;
         g->MarkerTable = MarkerTableRecord{};
@@ -463,7 +463,7 @@ TEST_F(GraphMarkers, RotationFollowsTheRightButtonAndEndsWhenTheCaptureIsLost)
 TEST_F(GraphMarkers, AMarkerIsBroughtToTheMiddleOfItsPane)
 {
     static int64_t moved = -1;
-    CDrawWave::DocumentMoveTo = [](CPexamonDoc*, int64_t bytes) { moved = bytes; };
+    CDrawWave::DocumentMoveTo = [](DocumentSound*, int64_t bytes) { moved = bytes; };
     g->DisplayMode = 0;
     g->PaneLeft[0] = 100;
     g->PaneRight[0] = 501;

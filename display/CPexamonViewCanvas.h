@@ -1,0 +1,25 @@
+#pragma once
+// The view's window: a plain canvas that shows the view's window picture and hands its input and
+// size to the view. A paint redraws the picture first only when the view asked for a redraw; the
+// refresh thread's pictures are just shown.
+#include <wx/window.h>
+
+class CPexamonView;
+
+class CPexamonViewCanvas : public wxWindow {
+public:
+    CPexamonViewCanvas(wxWindow* parent, CPexamonView* view);
+    ~CPexamonViewCanvas() override;
+
+    // The next paint draws the picture afresh through the view.
+    void RequestRedraw() { m_redraw = true; }
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnMouse(wxMouseEvent& event);
+
+    CPexamonView* m_view;
+    bool m_redraw = true;
+};

@@ -1,0 +1,110 @@
+// The view's keys and mouse: zoom and move of the flat displays, and the mouse handed to the graph.
+#include <algorithm>
+#include <cmath>
+
+#include <wx/utils.h>
+
+#include "display/CPexamonView.h"
+#include "shell/CPexamonApp.h"
+#include "sound/CPexamonDoc.h"
+
+namespace {
+
+// The first moves after a file is opened come from the window appearing under the pointer.
+constexpr int kIgnoredFirstMoves = 2;
+constexpr int kMinMoveBytes = 4;
+
+struct Factors {
+    double zoom;
+    int move;
+};
+
+} // namespace
+
+bool CPexamonView::KeyIsDownNow(int keyCode)
+{
+    return wxGetKeyState(static_cast<wxKeyCode>(keyCode));
+}
+
+void CPexamonView::OnKeyDown(int)
+{
+    HandleArrowKeys();
+}
+
+void CPexamonView::HandleArrowKeys()
+{
+    if (DisplayMode > 2)
+        return;
+    CPexamonDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    const bool shift = KeyIsDown(WXK_SHIFT), ctrl = KeyIsDown(WXK_CONTROL);
+    const Factors f = ctrl && shift ? Factors{90, 270} : ctrl ? Factors{30, 90} : shift ? Factors{10, 30} : Factors{1, 1};
+    const bool up = KeyIsDown(WXK_UP), down = KeyIsDown(WXK_DOWN);
+    const bool left = KeyIsDown(WXK_LEFT), right = KeyIsDown(WXK_RIGHT);
+    CWaveWnd& w = doc->m_Wave;
+    {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        CDraw3DWave& g = m_graph;
+        if (g.WaveRange > g.MaxRange)
+            g.WaveRange = g.MaxRange;
+        const double step = g.WaveRange / 100.0 * f.zoom;
+        if (g.WaveFitFlg)
+            g.WaveRange = g.MaxRange;
+        if (up) {
+            g.WaveFitFlg = 0;
+            g.WaveRange = std::max(g.WaveRange - step, 1.0);
+        } else if (down) {
+            g.WaveFitFlg = 0;
+            g.WaveRange = std::min(g.WaveRange + step, static_cast<double>(g.MaxRange));
+        }
+        // Without a range there is nothing to zoom or move over.
+        if ((left || right) && g.MaxRange > 0) {
+            int64_t position = 0, length = 0;
+            w.GetPosition(position, length);
+            // No file: there is no position to move.
+            if (length > 0) {
+                int64_t d = f.move * static_cast<int64_t>(g.DataCount * g.WaveRange / g.MaxRange / 100.0);
+                d = std::max<int64_t>(d, kMinMoveBytes);
+                int64_t to = right ? position + d : position - d;
+                to = std::max<int64_t>(to, 0);
+                if (to > length)
+                    to = length - 1;
+                w.SetPosition(to);
+                doc->Frame().SetSliderPos(w.m_Position);
+            }
+        }
+        if (!up && !down && !left && !right)
+            return;
+        if (g.WaveFitFlg || g.MaxRange <= 0)
+            w.m_ShownFrames = 0;
+        else
+            w.m_ShownFrames = static_cast<int>(std::trunc((g.DataCount - 1) * g.WaveRange / g.MaxRange + 0.5));
+        g.CursorDrawn = 0;
+    }
+    DrawNow();
+}
+
+// The graph's marker and 3-D handlers run with the window picture's context, between two live
+// blocks.
+void CPexamonView::OnLButtonDown(int, int) {}
+
+void CPexamonView::OnLButtonUp(int, int) {}
+
+void CPexamonView::OnRButtonDown(int, int) {}
+
+void CPexamonView::OnRButtonUp(int, int) {}
+
+bool CPexamonView::OnMouseMove(int, int)
+{
+    std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+    if (!m_graph.Analysed)
+        return false;
+    ++m_nMouseMoves;
+    int mode = SoundRuns() ? 1 : FileLoaded() ? 2 : 0;
+    if (m_nMouseMoves <= kIgnoredFirstMoves)
+        mode = 0;
+    if (mode != 0)
+        m_graph.CursorState = mode;
+    return true;
+}

@@ -1,0 +1,13 @@
+#include "shell/pages/CMeasTimePage.h"
+
+#include "shell/CMainFrame.h"
+#include "shell/CPexamonApp.h"
+
+void CMeasTimePage::OnInitDialog()
+{
+    // Outside the program (tests, tools) the speed the sheet was given stands.
+    if (auto* app = dynamic_cast<CPexamonApp*>(wxTheApp))
+        if (CMainFrame* frame = app->MainFrame())
+            m_FFTSpeed = frame->m_nFFTSpeed;
+    MeasTimePageCore::OnInitDialog();
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The single document of the main program: it owns the sound engine and holds the current file
+// (DocumentSound) and the recording parameters, and carries the sound commands (CPexamonDocSound.cpp) and the opening,
+// saving and settings exchange (CPexamonDocFiles.cpp).
+#include <string>
+
+#include <wx/docview.h>
+
+#include "platform/wave/WaveFormat.h"
+#include "sound/CWaveWnd.h"
+#include "sound/DocumentSound.h"
+#include "sound/FrameHost.h"
+
+class CPexamonView;
+class wxUpdateUIEvent;
+
+// The recording members of the document, also exchanged with the settings sheet.
+struct RecordingParams {
+    int RecParamDef = CWaveWnd::PresetUser;
+    int Sampling = 44100;
+    int Bit = 16;
+    int Channel = 2;
+    std::string TempFileName;
+};
+
+class CPexamonDoc : public wxDocument, public DocumentSound {
+    wxDECLARE_DYNAMIC_CLASS(CPexamonDoc);
+
+public:
+    CPexamonDoc();
+    ~CPexamonDoc() override;
+    CPexamonDoc(const CPexamonDoc&) = delete;
+    CPexamonDoc& operator=(const CPexamonDoc&) = delete;
+
+    // The frame the document and its engine report to; null for none.
+    void SetFrameHost(FrameHost* frame);
+    FrameHost& Frame() const { return *m_pFrame; }
+    // The document's first view, or null.
+    CPexamonView* GetView() const;
+
+    // Sound commands (CPexamonDocSound.cpp).
+    void OnRecord(wxCommandEvent& event);
+    void OnMonitor(wxCommandEvent& event);
+    void OnPlay(wxCommandEvent& event);
+    void OnLoopPlay(wxCommandEvent& event);
+    void OnPause(wxCommandEvent& event);
+    void OnStop(wxCommandEvent& event);
+    void OnForward(wxCommandEvent& event);
+    void OnRewind(wxCommandEvent& event);
+    void OnUpdateRecord(wxUpdateUIEvent& event);
+    void OnUpdateMonitor(wxUpdateUIEvent& event);
+    void OnUpdatePlay(wxUpdateUIEvent& event);
+    void OnUpdateLoopPlay(wxUpdateUIEvent& event);
+    void OnUpdatePause(wxUpdateUIEvent& event);
+    void OnUpdateStop(wxUpdateUIEvent& event);
+    void OnUpdateForward(wxUpdateUIEvent& event);
+    void OnUpdateRewind(wxUpdateUIEvent& event);
+    void OnUpdateWaveletFilter(wxUpdateUIEvent& event);
+    void OnUpdateFileInfo(wxUpdateUIEvent& event);
+    void OnUpdateAutoBlank(wxUpdateUIEvent& event);
+    // Stops whatever runs; 1 when something was stopped.
+    int StopAll();
+
+    // Opening, saving and the settings exchange (CPexamonDocFiles.cpp).
+    void OnSettings(wxCommandEvent& event);
+    void OnWaveletFilter(wxCommandEvent& event);
+    void OnFileInfo(wxCommandEvent& event);
+    // Asks whether to keep a modified document (the recording just made); false: the user cancelled.
+    bool SaveModified();
+
+    // Remembered by the settings command: the restart delay and the recording parameters before
+    // the settings sheet ran.
+    int m_nRestartDelay = 0;
+    int m_nOldBufferFlag = 0;
+    int m_nOldRecParamDef = 0;
+    int m_nOldSampling = 0;
+    int m_nOldBit = 0;
+    int m_nOldChannel = 0;
+
+    RecordingParams m_Rec;
+
+private:
+    // The engine's host: the frame's, except that its stop is this document's and its redraw
+    // this document's view's.
+    class EngineLink : public EngineHost {
+    public:
+        explicit EngineLink(CPexamonDoc& doc) : m_doc(doc) {}
+        void SetStatusText(const std::string& text) override { m_doc.Frame().SetStatusText(text); }
+        void SetSliderRange(int64_t min, int64_t max, bool redraw) override
+        {
+            m_doc.Frame().SetSliderRange(min, max, redraw);
+        }
+        void SetSliderPos(int64_t pos) override { m_doc.Frame().SetSliderPos(pos); }
+        int FFTSpeed() const override { return m_doc.Frame().FFTSpeed(); }
+        int StopAll() override { return m_doc.StopAll(); }
+        void InvalidateView() override;
+
+    private:
+        CPexamonDoc& m_doc;
+    };
+
+    // The live state of the view's graph object before a start command runs the engine.
+    enum class Start { Record, Monitor, Play, LoopPlay };
+    void ResetLiveDisplay(Start start);
+    // The step of the wind commands and their common end.
+    void Wind(int direction);
+    // The path names an existing file.
+    bool CurrentFileExists() const;
+
+    static FrameHost s_NoFrame;
+    FrameHost* m_pFrame = &s_NoFrame;
+    EngineLink m_EngineLink{*this};
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,13 @@
+// Opening, saving and the settings exchange of the document.
+#include "sound/CPexamonDoc.h"
+
+void CPexamonDoc::OnSettings(wxCommandEvent&) {}
+
+void CPexamonDoc::OnWaveletFilter(wxCommandEvent&) {}
+
+void CPexamonDoc::OnFileInfo(wxCommandEvent&) {}
+
+bool CPexamonDoc::SaveModified()
+{
+    return true;
+}

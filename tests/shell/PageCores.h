@@ -1,0 +1,75 @@
+#pragma once
+// The eight pages' logic over tables of controls, loaded and stored in the settings command's
+// order, shown and left as the sheet does it.
+#include "TableControls.h"
+#include "shell/pages/ColorSetPageCore.h"
+#include "shell/pages/FFT3DSpecPageCore.h"
+#include "shell/pages/FFTDetailPageCore.h"
+#include "shell/pages/FFTPageCore.h"
+#include "shell/pages/MeasTimePageCore.h"
+#include "shell/pages/PageLinks.h"
+#include "shell/pages/RecPageCore.h"
+#include "shell/pages/WaveDspPageCore.h"
+#include "shell/pages/WaveletPageCore.h"
+
+struct PageCores {
+    PageCores()
+    {
+        // A fixed figure of free space keeps the recording page's texts the same on every machine.
+        rec.m_FreeBytes = [](const std::string&) { return std::optional<uint64_t>(1ull << 30); };
+    }
+    void Load(SheetSettings& s)
+    {
+        LinkCaptureAndWaveformPages(s, meas, wave);
+        rec.SetSettings(s);
+        wave.SetSettings(s);
+        fft.SetSettings(s);
+        detail.SetSettings(s);
+        spec3d.SetSettings(s);
+        meas.SetSettings(s);
+        wavelet.SetSettings(s);
+        color.SetSettings(s);
+    }
+    void Store(SheetSettings& s)
+    {
+        rec.GetSettings(s);
+        wave.GetSettings(s);
+        fft.GetSettings(s);
+        detail.GetSettings(s);
+        spec3d.GetSettings(s);
+        meas.GetSettings(s);
+        wavelet.GetSettings(s);
+        color.GetSettings(s);
+    }
+    // The tab is shown: set up the first time, then activated.
+    TableControls& Show(PageCore& page)
+    {
+        TableControls& t = TableOf(page);
+        if (!page.HasControls()) {
+            page.AttachControls(&t);
+            page.OnInitDialog();
+        }
+        page.OnSetActive();
+        return t;
+    }
+    bool Leave(PageCore& page) { return !page.HasControls() || page.OnKillActive(); }
+
+    TableControls& TableOf(PageCore& page)
+    {
+        PageCore* all[] = {&rec, &wave, &fft, &detail, &spec3d, &meas, &wavelet, &color};
+        for (int i = 0; i < 8; ++i)
+            if (all[i] == &page)
+                return tables[i];
+        return tables[0];
+    }
+
+    RecPageCore rec;
+    WaveDspPageCore wave;
+    FFTPageCore fft;
+    FFTDetailPageCore detail;
+    FFT3DSpecPageCore spec3d;
+    MeasTimePageCore meas;
+    WaveletPageCore wavelet;
+    ColorSetPageCore color;
+    TableControls tables[8];
+};

@@ -1,0 +1,271 @@
+// The document and the view in a test frame under a real event loop: the sound commands drive the
+// scripted devices, the refresh thread and the canvas.
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include "display/CPexamonView.h"
+#include "display/CPexamonViewCanvas.h"
+#include "platform/files/File.h"
+#include "platform/profile/Profile.h"
+#include "shell/CPexamonApp.h"
+#include "shell/CommandIds.h"
+#include "sound/CPexamonDoc.h"
+#include "sound/WaveHeaders.h"
+#include "support/MessageCapture.h"
+#include "support/Pcm16.h"
+#include "support/ScriptedWaveBackend.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        wxApp::SetInstance(new wxApp);
+        static char name[] = "test_shell_gui";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        m_loop = new wxGUIEventLoop;
+        wxEventLoopBase::SetActive(m_loop);
+    }
+    void TearDown() override
+    {
+        wxEventLoopBase::SetActive(nullptr);
+        delete m_loop;
+        wxEntryCleanup();
+    }
+
+private:
+    wxGUIEventLoop* m_loop = nullptr;
+};
+[[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+bool Pump(const std::function<bool()>& condition, int timeoutMs)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            loop->Yield(true);
+        wxTheApp->ProcessPendingEvents();
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void PumpFor(int ms)
+{
+    Pump([] { return false; }, ms);
+}
+
+struct TestFrame : FrameHost {
+    CPexamonDoc* sliderDoc = nullptr;
+    CPexamonDoc* SliderBarDocument() const override { return sliderDoc; }
+    void SetSliderBarDocument(CPexamonDoc* doc) override { sliderDoc = doc; }
+    int StopAll() override { return 0; }
+};
+
+class LiveViewGui : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::Profile::Instance().SetFile(dir.File("profile.ini"));
+        platform::Profile::Instance().WriteString("Parameter", "TempFileName", dir.File("temp.wav"));
+        frame = new wxFrame(nullptr, wxID_ANY, "live", wxPoint(10, 10), wxSize(800, 400));
+        doc = new CPexamonDoc;
+        doc->SetFrameHost(&host);
+        view = new CPexamonView;
+        view->SetDocument(doc);
+        ASSERT_TRUE(view->CreateCanvas(frame));
+        view->OnInitialUpdate();
+        frame->Show();
+        PumpFor(200);
+    }
+    void TearDown() override
+    {
+        doc->StopAll();
+        doc->Modify(false);
+        delete view;
+        frame->Destroy();
+        PumpFor(50);
+    }
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        ASSERT_TRUE(doc->ProcessEvent(event) || view->ProcessEvent(event));
+        PumpFor(0);
+    }
+    std::string MakeWave(const std::string& name, const Bytes& samples)
+    {
+        std::string path = dir.File(name);
+        platform::File file;
+        EXPECT_TRUE(file.Open(path, platform::File::ModeWrite | platform::File::ModeCreate | platform::File::ModeTruncate));
+        EXPECT_TRUE(WriteRiffHeader(file, platform::MakePcmFormat(44100, 16, 2), static_cast<uint32_t>(samples.size())));
+        EXPECT_EQ(file.Write(samples.data(), samples.size()), platform::WriteStatus::Ok);
+        return path;
+    }
+    // A loaded file, as opening it leaves the document.
+    void Load(const std::string& path)
+    {
+        doc->m_CurrentPath = path;
+        WAVEFORMATEX f;
+        ASSERT_EQ(doc->m_Wave.ReadWaveFormat(path, f), 1);
+        doc->m_Wave.m_CurrentPath = path;
+        doc->m_OpenedFormat = f;
+        doc->m_bLoaded = 1;
+        doc->m_bFirstDraw = 0;
+    }
+    static Bytes Sine(int frames, double hz)
+    {
+        return testsupport::Pcm16(frames, [hz](int i) { return 50 * std::sin(2 * M_PI * hz * i / 44100); },
+                                  [hz](int i) { return 50 * std::sin(2 * M_PI * hz * i / 44100); });
+    }
+
+    testsupport::TempDir dir;
+    testsupport::MessageCapture messages;
+    testsupport::ScriptedWaveBackend backend;
+    TestFrame host;
+    wxFrame* frame = nullptr;
+    CPexamonDoc* doc = nullptr;
+    CPexamonView* view = nullptr;
+};
+
+TEST_F(LiveViewGui, PauseThenRecordWritesNothingUntilPauseIsGivenAgain)
+{
+    Command(ID_PAUSE);
+    EXPECT_EQ(doc->m_Wave.m_Paused, 1);
+    Command(ID_RECORD);
+    ASSERT_EQ(doc->m_Wave.m_Recording, 1);
+    ASSERT_NE(backend.Input(), nullptr);
+    EXPECT_EQ(doc->m_CurrentPath, dir.File("temp.wav"));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_NE(view->m_graph.DrawThread, nullptr);
+    const int b = doc->m_Wave.m_BufferBytes;
+    for (int i = 0; i < 4; ++i)
+        backend.Input()->Capture(Sine(b / 4, 1000));
+    PumpFor(50);
+    EXPECT_EQ(doc->m_Wave.m_RecordedBytes, 0);
+    EXPECT_EQ(doc->m_Wave.m_CapturedBytes, 4 * b);
+    EXPECT_TRUE(Pump([&] { return view->m_graph.BlockCount > 0; }, 3000)) << "the ring is shown while paused";
+
+    Command(ID_PAUSE);
+    EXPECT_EQ(doc->m_Wave.m_Paused, 0);
+    backend.Input()->Capture(Sine(b / 4, 1000));
+    PumpFor(20);
+    EXPECT_EQ(doc->m_Wave.m_RecordedBytes, b);
+    Command(ID_STOP);
+    EXPECT_EQ(doc->m_Wave.m_Recording, 0);
+    EXPECT_EQ(view->m_graph.DrawThread, nullptr);
+    EXPECT_EQ(host.sliderDoc, doc);
+    EXPECT_EQ(doc->m_bLoaded, 1);
+}
+
+TEST_F(LiveViewGui, PlayToTheEndFinishesAndRedrawsTheFile)
+{
+    const Bytes samples = Sine(44100 / 2, 440);
+    Load(MakeWave("tone.wav", samples));
+    Command(ID_PLAY);
+    ASSERT_EQ(doc->m_Wave.m_Playing, 1);
+    ASSERT_NE(backend.Output(), nullptr);
+    const int b = doc->m_Wave.m_BufferBytes;
+    bool drewLive = false;
+    while (backend.Output()) {
+        backend.Output()->Play(b);
+        PumpFor(3);
+        drewLive = drewLive || view->m_graph.BlockCount > 0;
+    }
+    EXPECT_TRUE(drewLive) << "the refresh thread showed the sound while it played";
+    EXPECT_EQ(doc->m_Wave.m_WaveRunState, CWaveWnd::kFinished);
+    EXPECT_EQ(doc->m_Wave.m_Position, 0);
+    // The end redraws the file at its start: the last block drawn comes from the file.
+    EXPECT_TRUE(Pump([&] { return view->m_graph.FromFile == 1; }, 3000));
+    EXPECT_EQ(view->m_graph.BlockPosition, 0);
+    EXPECT_EQ(doc->m_Wave.m_PlayPressed, 0);
+}
+
+TEST_F(LiveViewGui, StopWhilePausedEndsThePlaySessionAndKeepsPause)
+{
+    Load(MakeWave("long.wav", Sine(44100 * 2, 440)));
+    Command(ID_PLAY);
+    const int b = doc->m_Wave.m_BufferBytes;
+    for (int i = 0; i < 10; ++i) {
+        backend.Output()->Play(b);
+        PumpFor(2);
+    }
+    Command(ID_PAUSE);
+    EXPECT_EQ(doc->m_Wave.m_Paused, 1);
+    EXPECT_EQ(doc->m_Wave.m_Playing, 0);
+    EXPECT_EQ(doc->m_Wave.m_PlayPressed, 1);
+    const int64_t kept = doc->m_Wave.m_Position;
+    // Play while paused only checks Play; Pause again goes on from the kept position.
+    Command(ID_PLAY);
+    EXPECT_EQ(doc->m_Wave.m_Playing, 0);
+    Command(ID_PAUSE);
+    EXPECT_EQ(doc->m_Wave.m_Playing, 1);
+    EXPECT_GE(doc->m_Wave.m_Position, kept);
+    Command(ID_PAUSE);
+    Command(ID_STOP);
+    EXPECT_EQ(doc->m_Wave.m_PlayPressed, 0);
+    EXPECT_EQ(doc->m_Wave.m_Playing, 0);
+    EXPECT_EQ(doc->m_Wave.m_Paused, 1);
+    Command(ID_PAUSE);
+    EXPECT_EQ(doc->m_Wave.m_Paused, 0);
+    EXPECT_EQ(doc->m_Wave.m_Playing, 0) << "nothing to resume";
+}
+
+TEST_F(LiveViewGui, MonitoringShowsEachNewBlockAndLoopPlayShowsNone)
+{
+    Command(ID_MONITOR);
+    ASSERT_EQ(doc->m_Wave.m_Monitoring, 1);
+    const int b = doc->m_Wave.m_BufferBytes;
+    for (int i = 0; i < 8; ++i) {
+        backend.Input()->Capture(Sine(b / 4, 2000));
+        PumpFor(30);
+    }
+    EXPECT_TRUE(Pump([&] { return view->m_graph.BlockCount >= 2 && !view->m_Picture.RefreshPending(); }, 3000));
+    const std::string png = std::string(PEXAMON_BINARY_DIR) + "/live_monitor_spectrum.png";
+    {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        cairo_surface_write_to_png(view->m_Picture.Surface(), png.c_str());
+    }
+    // The toggle stops the device; the thread idles until the next start.
+    Command(ID_MONITOR);
+    EXPECT_EQ(doc->m_Wave.m_Monitoring, 0);
+    EXPECT_NE(view->m_graph.DrawThread, nullptr);
+
+    Load(MakeWave("loop.wav", Sine(44100, 440)));
+    doc->m_Wave.m_ShownRange = 8192;
+    Command(ID_LOOP_PLAY);
+    ASSERT_EQ(doc->m_Wave.m_Looping, 1);
+    EXPECT_EQ(host.sliderDoc, doc);
+    PumpFor(50);
+    const int before = view->m_graph.BlockCount;
+    for (int i = 0; i < 10; ++i) {
+        backend.Output()->Play(doc->m_Wave.m_BufferBytes);
+        PumpFor(10);
+    }
+    EXPECT_EQ(view->m_graph.BlockCount, before) << "loop play shows no live update";
+    Command(ID_STOP);
+    EXPECT_EQ(doc->m_Wave.m_Looping, 0);
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include "PagesGui.h"
+#include "platform/profile/Profile.h"
+#include "shell/pages/CColorSetPage.h"
+#include "shell/pages/CFFT3DSpecPage.h"
+#include "shell/pages/CFFTDetailPage.h"
+#include "shell/pages/CFFTPage.h"
+#include "shell/pages/CMeasTimePage.h"
+#include "shell/pages/CPropertySheet.h"
+#include "shell/pages/CRecPropertyPage.h"
+#include "shell/pages/CWaveDspPage.h"
+#include "shell/pages/CWaveletPage.h"
+#include "shell/pages/PageLinks.h"
+#include "support/DistinctSettings.h"
+#include "support/MessageCapture.h"
+#include "support/TempDir.h"
+
+using namespace pagestest;
+
+namespace {
+
+// The sheet of the settings command, with the pages in its tab order.
+struct Sheet {
+    explicit Sheet(int startPage) : sheet(nullptr, "Pexamon ﾌﾟﾛﾊﾟﾃｨ", startPage)
+    {
+        for (CPropertyPage* p : std::initializer_list<CPropertyPage*>{&fft, &detail, &spec3d, &wave, &wavelet, &rec, &meas, &color})
+            sheet.AddPage(*p);
+    }
+    void Load(SheetSettings& s)
+    {
+        LinkCaptureAndWaveformPages(s, meas, wave);
+        rec.SetSettings(s);
+        wave.SetSettings(s);
+        fft.SetSettings(s);
+        detail.SetSettings(s);
+        spec3d.SetSettings(s);
+        meas.SetSettings(s);
+        wavelet.SetSettings(s);
+        color.SetSettings(s);
+    }
+    void Store(SheetSettings& s)
+    {
+        rec.GetSettings(s);
+        wave.GetSettings(s);
+        fft.GetSettings(s);
+        detail.GetSettings(s);
+        spec3d.GetSettings(s);
+        meas.GetSettings(s);
+        wavelet.GetSettings(s);
+        color.GetSettings(s);
+    }
+    void Press(int id)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(sheet.FindWindow(id));
+        sheet.FindWindow(id)->GetEventHandler()->ProcessEvent(click);
+    }
+
+    // Members go before the sheet: the pages leave its book as they go.
+    CPropertySheet sheet;
+    CRecPropertyPage rec;
+    CWaveDspPage wave;
+    CFFTPage fft;
+    CFFTDetailPage detail;
+    CFFT3DSpecPage spec3d;
+    CMeasTimePage meas;
+    CWaveletPage wavelet;
+    CColorSetPage color;
+};
+
+class SettingsSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::Profile::Instance().SetFile(dir.File("p.ini")); }
+    void TearDown() override { platform::Profile::Instance().SetFile(""); }
+    testsupport::TempDir dir;
+};
+
+} // namespace
+
+TEST_F(SettingsSheetTest, EveryPageShownInTurn)
+{
+    Sheet s(0);
+    SheetSettings record = testsupport::DistinctSettings(dir.File("temp.wav"));
+    s.Load(record);
+    DuringModal([&] {
+        auto* book = s.sheet.GetBookCtrl();
+        const char* names[] = {"page0-fft", "page1-detail", "page2-3d", "page3-wave", "page4-wavelet", "page5-rec", "page6-capture", "page7-color"};
+        for (int i = 0; i < 8; ++i) {
+            book->SetSelection(i);
+            Pump(100);
+            EXPECT_EQ(s.sheet.GetActiveIndex(), i);
+            Screenshot(names[i]);
+        }
+        s.Press(wxID_CANCEL);
+    });
+    EXPECT_EQ(s.sheet.ShowModal(), wxID_CANCEL);
+}
+
+namespace {
+
+template <class T>
+T* Control(wxWindow& page, const char* name)
+{
+    T* w = dynamic_cast<T*>(page.FindWindow(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+} // namespace
+
+TEST_F(SettingsSheetTest, OpensOnItsStartPageAndOkStoresEveryPage)
+{
+    Sheet s(3);
+    SheetSettings record = testsupport::DistinctSettings(dir.File("temp.wav"));
+    s.Load(record);
+    DuringModal([&] {
+        EXPECT_EQ(s.sheet.GetActiveIndex(), 3);
+        EXPECT_TRUE(s.wave.IsSetUp());
+        EXPECT_FALSE(s.fft.IsSetUp()) << "a page is set up when it is first shown";
+        auto* book = s.sheet.GetBookCtrl();
+        book->SetSelection(0);
+        Pump(50);
+        Control<wxTextCtrl>(s.fft, "IDC_CH1_LOW")->SetValue("40");
+        book->SetSelection(1);
+        Pump(50);
+        Control<wxChoice>(s.detail, "IDC_ZERO")->SetSelection(2);
+        book->SetSelection(6);
+        Pump(50);
+        // A click on a capture time, as the radio reports it.
+        auto* radio = Control<wxRadioButton>(s.meas, "IDC_CAPTURE_8");
+        radio->SetValue(true);
+        wxCommandEvent click(wxEVT_RADIOBUTTON, radio->GetId());
+        click.SetEventObject(radio);
+        radio->GetEventHandler()->ProcessEvent(click);
+        book->SetSelection(1);
+        Pump(50);
+        s.Press(wxID_OK);
+    });
+    ASSERT_EQ(s.sheet.ShowModal(), wxID_OK);
+    EXPECT_EQ(s.sheet.LastActiveIndex(), 1);
+    SheetSettings out = testsupport::MarkedSettings();
+    s.Store(out);
+    SheetSettings expected = record;
+    expected.FreqLeftMin = 40;
+    expected.Zero = 2;
+    expected.BufferFlag = 8;
+    expected.WaveRange = 2972;   // the capture-time page's value: the waveform page was not shown again
+    EXPECT_EQ(testsupport::PageFieldsText(out), testsupport::PageFieldsText(expected));
+}
+
+TEST_F(SettingsSheetTest, CancelEndsWithoutAskingThePage)
+{
+    Sheet s(0);
+    SheetSettings record = testsupport::DistinctSettings(dir.File("temp.wav"));
+    s.Load(record);
+    testsupport::MessageCapture messages;
+    DuringModal([&] {
+        // Not a number: OK would refuse it, Cancel does not look.
+        Control<wxTextCtrl>(s.fft, "IDC_DB_MIN")->SetValue("x");
+        s.sheet.GetBookCtrl()->SetSelection(0);
+        s.Press(wxID_CANCEL);
+    });
+    EXPECT_EQ(s.sheet.ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(s.sheet.LastActiveIndex(), 0);
+}
+
+TEST_F(SettingsSheetTest, APageRefusingItsValuesStaysShown)
+{
+    Sheet s(3);
+    SheetSettings record = testsupport::DistinctSettings(dir.File("temp.wav"));
+    record.BufferFlag = 2;   // 46 ms
+    s.Load(record);
+    testsupport::MessageCapture messages;
+    DuringModal([&] {
+        auto* width = Control<wxTextCtrl>(s.wave, "IDC_WIDTH");
+        width->SetValue("100");
+        s.sheet.GetBookCtrl()->SetSelection(0);
+        Pump(50);
+        EXPECT_EQ(s.sheet.GetActiveIndex(), 3) << "leaving the tab was refused";
+        EXPECT_EQ(wxWindow::FindFocus(), width);
+        s.Press(wxID_OK);
+        Pump(50);
+        EXPECT_TRUE(s.sheet.IsModal()) << "OK was refused";
+        EXPECT_EQ(messages.messages.size(), 2u);
+        width->SetValue("40");
+        s.Press(wxID_OK);
+    });
+    EXPECT_EQ(s.sheet.ShowModal(), wxID_OK);
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages[0].text, "横軸表示範囲を取込み時間よりも小さな値にしてください");
+    SheetSettings out;
+    s.Store(out);
+    EXPECT_EQ(out.WaveRange, 40.0);
+}
