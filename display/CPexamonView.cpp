@@ -76,6 +76,7 @@ CPexamonView::~CPexamonView()
 {
     // The refresh thread draws on this view's picture: it ends before anything here goes.
     m_graph.StopDrawThread();
+    CloseTimeMarkerDialog();
     DestroyCanvas();
     auto& profile = platform::Profile::Instance();
     profile.WriteInt(kSection, "FFTFlg", DisplayMode);
@@ -182,6 +183,7 @@ void CPexamonView::OnInitialUpdate()
     m_graph.ResetPeakHold();
     m_graph.AverageRestart[0] = m_graph.AverageRestart[1] = 1;
     m_graph.BlockCount = 0;
+    m_graph.LoadMarkers(1);
     m_graph.CursorState = 0;
     m_nMouseMoves = 0;
 }

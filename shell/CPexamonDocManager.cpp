@@ -1,5 +1,7 @@
 #include "shell/CPexamonDocManager.h"
 
+#include "display/CPexamonView.h"
+
 #include "shell/CommandIds.h"
 #include "shell/CPexamonApp.h"
 #include "shell/CPexamonDocTemplate.h"
@@ -38,6 +40,7 @@ wxDocument* CPexamonDocManager::CreateDocument(const wxString& path, long flags)
         doc = wxDocManager::CreateDocument(path, flags);
         if (doc && !(flags & wxDOC_NEW) && !path.empty())
             AddFileToHistory(path);
+        InitialUpdate(doc);
         return doc;
     }
     if (!doc->OnSaveModified())
@@ -53,5 +56,15 @@ wxDocument* CPexamonDocManager::CreateDocument(const wxString& path, long flags)
         AddFileToHistory(path);
     }
     doc->UpdateAllViews();
+    InitialUpdate(doc);
     return doc;
+}
+
+void CPexamonDocManager::InitialUpdate(wxDocument* doc)
+{
+    // Each new or opened document starts the view's per-file state afresh (markers, hold, ranges).
+    if (!doc)
+        return;
+    if (auto* view = wxDynamicCast(doc->GetFirstView(), CPexamonView))
+        view->OnInitialUpdate();
 }

@@ -133,6 +133,8 @@ int Record(int seconds, int busy, int stallMs)
     }
     const double took = std::chrono::duration<double>(Clock::now() - t0).count();
     const uint64_t holes = engine.m_WaveIn ? engine.m_WaveIn->LostBytes() : 0;
+    const uint64_t underflows = engine.m_WaveIn ? engine.m_WaveIn->Underflows() : 0;
+    const uint64_t overflows = engine.m_WaveIn ? engine.m_WaveIn->Overflows() : 0;
     const int state = engine.m_WaveRunState;
     const int bufferBytes = engine.m_BufferBytes, bufferCount = engine.m_BufferCount;
     engine.StopRecord();
@@ -179,8 +181,9 @@ int Record(int seconds, int busy, int stallMs)
                 took, busy, stallMs, total, static_cast<long long>(counted));
     std::printf("the counter began at frame %lld of the player's stream and ran %.2f s without a break\n",
                 static_cast<long long>(first), static_cast<double>(counted) / rate);
-    std::printf("device buffers: %d of %d bytes; engine state %d; messages %zu\n", bufferCount, bufferBytes, state,
-                messages.messages.size());
+    std::printf("device buffers: %d of %d bytes; engine state %d; messages %zu; stream underflows %llu, overflows %llu\n",
+                bufferCount, bufferBytes, state, messages.messages.size(), static_cast<unsigned long long>(underflows),
+                static_cast<unsigned long long>(overflows));
     std::printf("lost frames %lld in %lld jumps = %.1f lost buffers; gaps the device filled %llu bytes; "
                 "player silences inside the run %lld (%lld frames); frames not of the counter %lld\n",
                 static_cast<long long>(lostFrames), static_cast<long long>(jumps),
@@ -219,7 +222,7 @@ int Latency()
     int64_t filled = 0, outIndex = 0, inFrames = 0;
     std::vector<Clock::time_point> heardAt(clicks), capturedAt(clicks), notifiedAt(clicks);
     std::vector<bool> seen(clicks, false);
-    int found = 0;
+    int found = 0, heard = 0;
     std::vector<int64_t> clickHeader;   // per output buffer number: the click it holds, or -1
     auto fill = [&](platform::WaveHeader* h) {
         std::memset(h->data, 0, bytes);
@@ -235,8 +238,10 @@ int Latency()
     };
     Timed outT([&](platform::WaveEvent& e) {
         int click = clickHeader[outIndex++];
-        if (click >= 0)
+        if (click >= 0) {
             heardAt[click] = Clock::now();
+            ++heard;
+        }
         fill(e.GetHeader());
         out->Queue(e.GetHeader());
     });
@@ -279,13 +284,17 @@ int Latency()
         out->Queue(&outH[i]);
     }
     out->Restart();
-    testsupport::PumpUntil([&] { return found == clicks; }, 60000);
+    // The monitor may give a click back before the device reports its buffer played.
+    testsupport::PumpUntil([&] { return found == clicks && heard == clicks; }, 60000);
+    const unsigned long long underflows = out->Underflows(), overflows = in->Overflows() + out->Overflows();
+    const unsigned long long lost = in->LostBytes();
     out->Close();
     in->Close();
+    std::printf("output underflows %llu, overflows %llu, input bytes lost %llu\n", underflows, overflows, lost);
 
     std::vector<double> early, endToEnd;
     for (int c = 0; c < clicks; ++c) {
-        if (!seen[c])
+        if (!seen[c] || c >= heard)
             continue;
         early.push_back(std::chrono::duration<double, std::milli>(capturedAt[c] - heardAt[c]).count());
         endToEnd.push_back(std::chrono::duration<double, std::milli>(notifiedAt[c] - heardAt[c]).count());
