@@ -37,7 +37,7 @@ wxDocument* CPexamonDocManager::CreateDocument(const wxString& path, long flags)
         // The first document starts empty, with its view; a file is then opened into it, so
         // that one which cannot be opened (which has told why) leaves the empty document and
         // its window, and every file goes to the document's own reading, whatever its name.
-        doc = wxDocManager::CreateDocument(wxString(), wxDOC_NEW | (flags & wxDOC_SILENT));
+        doc = wxDocManager::CreateDocument(wxString(), wxDOC_NEW);
         if (!doc)
             return nullptr;
         InitialUpdate(doc);

@@ -1,0 +1,215 @@
+// The program as a user runs it, against a private sound server: a file made by sox opens from
+// the command line and is drawn; a tone another program plays into a sink is recorded from the
+// sink's monitor, stopped, saved through the save question, and read back by sox.
+#include <cairo.h>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "AppGui.h"
+#include "display/CPexamonView.h"
+#include "platform/profile/Profile.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/wave/WaveBackend.h"
+#include "shell/CMainFrame.h"
+#include "shell/CommandIds.h"
+#include "sound/CPexamonDoc.h"
+#include "support/MessageCapture.h"
+#include "support/PrivateSoundServer.h"
+
+extern char** environ;
+
+using apptest::App;
+using apptest::Pump;
+using apptest::PumpUntil;
+
+namespace {
+
+std::string Output(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, p))
+        out += buffer;
+    pclose(p);
+    return out;
+}
+
+// When PEXAMON_SCREENSHOTS names a folder: a picture of the screen into it.
+void Screenshot(const std::string& name)
+{
+    const char* folder = std::getenv("PEXAMON_SCREENSHOTS");
+    if (!folder || !*folder)
+        return;
+    Pump(300);
+    const std::string command = "import -window root '" + std::string(folder) + "/" + name + ".png'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+class AppSound : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new testsupport::PrivateSoundServer(
+            {"module-null-sink sink_name=live format=s16le rate=44100 channels=2 sink_properties=device.description=Live"});
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server->Ready());
+        // The devices are chosen before the start, as a user would have chosen them before.
+        platform::Profile::Instance().SetKey(CPexamonApp::kProfileKey);
+        auto& p = platform::Profile::Instance();
+        p.WriteInt("SoundCard", "DevIdNo1", Number(platform::WaveDevice::Direction::Output, "Live"));
+        p.WriteInt("SoundCard", "DevIdNo2", Number(platform::WaveDevice::Direction::Input, "Monitor of Live"));
+        p.WriteString("Parameter", "TempFileName", session.Dir().File("temp.wav"));
+    }
+    void TearDown() override
+    {
+        for (pid_t pid : children) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    static int Number(platform::WaveDevice::Direction dir, const std::string& name)
+    {
+        auto names = platform::WaveBackend::Current().DeviceNames(dir);
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name)
+                return static_cast<int>(i);
+        ADD_FAILURE() << "no device " << name;
+        return -2;
+    }
+    void Spawn(std::vector<std::string> args)
+    {
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid;
+        ASSERT_EQ(posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0) << args[0];
+        children.push_back(pid);
+    }
+    void ViewCommand(int id)
+    {
+        wxCommandEvent e(wxEVT_MENU, id);
+        ASSERT_TRUE(CPexamonApp::m_pView->ProcessEvent(e));
+        Pump(300);
+    }
+    // Pixels of the first channel's trace colour in the window picture.
+    static int TracePixels()
+    {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        CPexamonView* view = CPexamonApp::m_pView;
+        cairo_surface_t* surface = view->m_Picture.Surface();
+        if (!surface)
+            return 0;
+        cairo_surface_flush(surface);
+        const uint8_t* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const COLORREF trace = view->m_graph.SpecColor0;
+        const uint32_t want = ((trace & 0xFF) << 16) | (trace & 0xFF00) | ((trace >> 16) & 0xFF);
+        int n = 0;
+        for (int y = 0; y < cairo_image_surface_get_height(surface); ++y)
+            for (int x = 0; x < cairo_image_surface_get_width(surface); ++x)
+                if ((*reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x) & 0xFFFFFF) == want)
+                    ++n;
+        return n;
+    }
+
+    static testsupport::PrivateSoundServer* server;
+    apptest::Session session;
+    std::vector<pid_t> children;
+};
+testsupport::PrivateSoundServer* AppSound::server = nullptr;
+
+TEST_F(AppSound, ASoxFileOpensFromTheCommandLineAndIsDrawnInEachDisplay)
+{
+    const std::string tone = session.Dir().File("tone.wav");
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + tone + "' synth 3 sine 1000 gain -6").c_str()), 0);
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start(tone));
+    ASSERT_NE(CPexamonApp::m_pDoc, nullptr);
+    EXPECT_EQ(CPexamonApp::m_pDoc->m_CurrentPath, tone);
+    EXPECT_EQ(CPexamonApp::m_pDoc->m_Wave.m_DataLength, 44100 * 3 * 4);
+    App().MainFrame()->SetSize(40, 40, 1000, 640);
+    ViewCommand(ID_WAVE_DISPLAY);
+    EXPECT_GT(TracePixels(), 200) << "the waveform is drawn";
+    Screenshot("app-waveform");
+    ViewCommand(ID_FFT_DISPLAY);
+    EXPECT_GT(TracePixels(), 50) << "the spectrum is drawn";
+    Screenshot("app-spectrum");
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(AppSound, ARecordingOfTheSinksToneIsSavedAndReadsBackInSox)
+{
+    const std::string sine = session.Dir().File("sine.wav");
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + sine + "' synth 30 sine 3000 gain -6").c_str()), 0);
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start());
+    CPexamonDoc* doc = CPexamonApp::m_pDoc;
+    ASSERT_EQ(doc->m_Rec.TempFileName, session.Dir().File("temp.wav"));
+    // A short latency for the player, so that the sink renders in small steps from the start.
+    Spawn({"paplay", "--device=live", "--latency-msec=50", sine});
+    ASSERT_TRUE(PumpUntil([] { return server->Pactl("list short sink-inputs").find("protocol-native") != std::string::npos; },
+                          10000));
+
+    wxCommandEvent record(wxEVT_MENU, ID_RECORD);
+    ASSERT_TRUE(doc->ProcessEvent(record));
+    ASSERT_EQ(doc->m_Wave.m_Recording, 1);
+    Pump(5000);
+    Screenshot("app-recording");
+
+    const std::string saved = session.Dir().File("Documents/take.wav");
+    int dialogs = 0;
+    auto previous = platform::SetFileDialogPresenter([&](const platform::FileDialogRequest&) {
+        ++dialogs;
+        return std::optional<std::string>(saved);
+    });
+    messages.answers = {platform::IDYES};
+    wxCommandEvent stop(wxEVT_MENU, ID_STOP);
+    ASSERT_TRUE(doc->ProcessEvent(stop));
+    platform::SetFileDialogPresenter(previous);
+    EXPECT_EQ(doc->m_Wave.m_Recording, 0);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"WAVE ﾌｧｲﾙ は保存されていません。\n保存しますか？"});
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->m_CurrentPath, saved);
+    EXPECT_EQ(access(doc->m_Rec.TempFileName.c_str(), F_OK), -1) << "moved, not copied";
+
+    // sox reads the file: five seconds (less what the device held at the start), the sink's tone.
+    const double seconds = std::atof(Output("soxi -D '" + saved + "'").c_str());
+    EXPECT_NEAR(seconds, 5.0, 0.5);
+    const std::string raw = session.Dir().File("take.raw");
+    ASSERT_EQ(std::system(("sox '" + saved + "' -t raw -e signed -b 16 -c 2 -r 44100 '" + raw + "'").c_str()), 0);
+    std::ifstream in(raw, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    const size_t from = 44100, frames = 44100;   // the second second, past the start
+    ASSERT_GE(bytes.size(), (from + frames) * 4);
+    int crossings = 0;
+    int16_t last = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        int16_t v;
+        std::memcpy(&v, bytes.data() + (from + i) * 4, 2);
+        if (i > 0 && (last < 0) != (v < 0))
+            ++crossings;
+        last = v;
+    }
+    EXPECT_NEAR(crossings / 2.0, 3000.0, 15.0);
+    Screenshot("app-saved");
+}
+
+} // namespace
