@@ -163,13 +163,16 @@ TEST_F(AppSound, ARecordingOfTheSinksToneIsSavedAndReadsBackInSox)
     CPexamonDoc* doc = CPexamonApp::m_pDoc;
     ASSERT_EQ(doc->m_Rec.TempFileName, session.Dir().File("temp.wav"));
     // A short latency for the player, so that the sink renders in small steps from the start.
-    Spawn({"paplay", "--device=live", "--latency-msec=50", sine});
+    Spawn({"paplay", "--device=live", "--latency-msec=250", sine});
     ASSERT_TRUE(PumpUntil([] { return server->Pactl("list short sink-inputs").find("protocol-native") != std::string::npos; },
                           10000));
 
     wxCommandEvent record(wxEVT_MENU, ID_RECORD);
     ASSERT_TRUE(doc->ProcessEvent(record));
     ASSERT_EQ(doc->m_Wave.m_Recording, 1);
+    // The null sink renders in steps of its own latency: the sound reaches its monitor a moment
+    // after the start. Five seconds from the first sound on.
+    ASSERT_TRUE(PumpUntil([&] { return doc->m_Wave.m_CapturedBytes > 0; }, 5000));
     Pump(5000);
     Screenshot("app-recording");
 
@@ -190,9 +193,9 @@ TEST_F(AppSound, ARecordingOfTheSinksToneIsSavedAndReadsBackInSox)
     EXPECT_EQ(doc->m_CurrentPath, saved);
     EXPECT_EQ(access(doc->m_Rec.TempFileName.c_str(), F_OK), -1) << "moved, not copied";
 
-    // sox reads the file: five seconds (less what the device held at the start), the sink's tone.
+    // sox reads the file: the five seconds, with the sink's tone.
     const double seconds = std::atof(Output("soxi -D '" + saved + "'").c_str());
-    EXPECT_NEAR(seconds, 5.0, 0.5);
+    EXPECT_NEAR(seconds, 5.0, 0.3);
     const std::string raw = session.Dir().File("take.raw");
     ASSERT_EQ(std::system(("sox '" + saved + "' -t raw -e signed -b 16 -c 2 -r 44100 '" + raw + "'").c_str()), 0);
     std::ifstream in(raw, std::ios::binary);
