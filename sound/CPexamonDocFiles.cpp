@@ -3,10 +3,6 @@
 
 void CPexamonDoc::OnSettings(wxCommandEvent&) {}
 
-void CPexamonDoc::OnWaveletFilter(wxCommandEvent&) {}
-
-void CPexamonDoc::OnFileInfo(wxCommandEvent&) {}
-
 bool CPexamonDoc::SaveModified()
 {
     return true;
