@@ -388,7 +388,3 @@ void CPexamonDoc::OnRestartTimer(wxTimerEvent&)
     else if (command == ID_MONITOR)
         OnMonitor(event);
 }
-
-void CPexamonDoc::OnWaveletFilter(wxCommandEvent&) {}
-
-void CPexamonDoc::OnFileInfo(wxCommandEvent&) {}
