@@ -43,6 +43,8 @@ protected:
     {
         doc().m_Rec.TempFileName = scene.dir.File("temp.wav");
         fs::create_directories(scene.dir.File("out"));
+        // The jobs run here as in the progress runner, without its window.
+        doc().m_JobRunner = [this](const std::function<int(JobProgress*)>& job) { return job(&progress); };
     }
     CPexamonDoc& doc() { return *scene.doc; }
     std::string Out(const std::string& name) const { return scene.dir.File("out/" + name); }
@@ -67,6 +69,7 @@ protected:
 
     testsupport::LiveScene scene;
     testsupport::MessageCapture messages;
+    testsupport::ScriptedProgress progress;
     WAVEFORMATEX format = platform::MakePcmFormat(44100, 16, 2);
 };
 
