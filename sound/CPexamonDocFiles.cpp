@@ -13,7 +13,6 @@
 #include "platform/profile/Profile.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/CPexamonApp.h"
-#include "shell/CProgressDlg.h"
 #include "shell/CPexmonSheet.h"
 #include "shell/CommandIds.h"
 #include "sound/CPexamonDoc.h"
@@ -134,15 +133,7 @@ int CPexamonDoc::SaveFileWithProgress(const std::string& source, const std::stri
     auto job = [&](JobProgress* progress) { return CopyOrMoveFile(source, target, move, progress); };
     if (m_JobRunner)
         return m_JobRunner(job) == 1 ? 1 : 0;
-    CProgressDlg dlg;
-    dlg.m_nMode = CProgressDlg::kCopyOrMove;
-    dlg.m_pDoc = this;
-    dlg.m_strSource = source;
-    dlg.m_strTarget = target;
-    dlg.m_bMove = move;
-    dlg.SetTitle(wxString::FromUTF8("ファイルの保存中"));
-    dlg.m_Job = [&](CProgressDlg& runner) { return job(&runner); };
-    return dlg.DoModal() == platform::IDOK ? 1 : 0;
+    return RunCopyJob(source, target, move);
 }
 
 int CPexamonDoc::CopyOrMoveFile(const std::string& source, const std::string& target, int move, JobProgress* progress)
