@@ -6,7 +6,7 @@
 
 #include "display/CDraw3DWave.h"
 #include "platform/files/File.h"
-#include "shell/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 #include "sound/JobProgress.h"
 #include "sound/SampleConversion.h"
 #include "sound/Timing.h"
@@ -73,11 +73,13 @@ int CDraw3DWave::DetectBlanks(const WaveSource& source, int levelDb, int timeMs,
     }
     file.Close();
     {
-        // The markers come in the order of the scan: sorted, in-use entries first, Count set.
-        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
         MarkerTable = found;
         SelChannel = 0;
         SelIndex[0] = SelIndex[1] = 0;
+        SortMarkers();
     }
+    // The result is stored beside the file at once; a file that cannot be written is told there.
+    SaveMarkers();
     return 1;
 }

@@ -9,15 +9,20 @@
 #include <wx/docview.h>
 
 #include "display/CDraw3DWave.h"
+#include "display/GraphViewHost.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CWindowPicture.h"
+#include "shell/TimeMarkerHost.h"
 
 class CPexamonDoc;
 class CPexamonViewCanvas;
+class CTimeMarkerDlg;
+class JobProgress;
 class wxUpdateUIEvent;
+class wxWindowDestroyEvent;
 class wxPrintInfo;
 
-class CPexamonView : public wxView {
+class CPexamonView : public wxView, public GraphViewHost, public TimeMarkerHost {
     wxDECLARE_DYNAMIC_CLASS(CPexamonView);
 
 public:
@@ -98,6 +103,30 @@ public:
     void OnUpdatePrint(wxUpdateUIEvent& event);
     void OnUpdatePrintDirect(wxUpdateUIEvent& event);
 
+    // The file jobs, the export, the copies and printing (CPexamonViewJobs.cpp,
+    // CPexamonViewPrint.cpp); bound to their commands when the view is made.
+    void BindJobCommands();
+    void OnSplitAtMarkers(wxCommandEvent& event);
+    void OnSaveSpectrumAscii(wxCommandEvent& event);
+    void OnAutoBlank(wxCommandEvent& event);
+    void OnCopyRangeToFile(wxCommandEvent& event);
+    void OnCopyBitmap(wxCommandEvent& event);
+    void OnCopyPicture(wxCommandEvent& event);
+    void OnFilePageSetup(wxCommandEvent& event);
+    void OnFilePrint(wxCommandEvent& event);
+    void OnFilePrintDirect(wxCommandEvent& event);
+    void OnFilePrintPreview(wxCommandEvent& event);
+    // The pieces at the markers of DividFlg's channel; the checks first, then the progress runner.
+    void SplitAtMarkers(const std::string& baseName);
+    // The job of the runner: 1 when every piece was written.
+    int DoSplit(const std::string& baseName, JobProgress* progress);
+    // The current file as the jobs read it, in its own format.
+    WaveSource CurrentSource() const;
+    // One printed page over rect (the page less the margins); 1 when it drew.
+    int PrintPage(CDC* dc, const GraphRectangle& rect);
+    // The page rectangle OnDraw draws a printed page into.
+    RECT m_rcPrintPage{0, 0, 0, 0};
+
     // Input from the canvas (CPexamonViewInput.cpp). Key and button states are read from the
     // keyboard and mouse as they are now, so that held keys combine.
     void OnKeyDown(int keyCode);
@@ -107,6 +136,23 @@ public:
     void OnRButtonUp(int x, int y);
     // false: the move was ignored entirely (no block analysed yet).
     bool OnMouseMove(int x, int y);
+    // The mouse capture of a 3-D rotation was taken away.
+    void OnCaptureLost();
+
+    // What the graph's mouse handlers ask of the view (GraphViewHost).
+    void RedrawNow(CDC* dc) override;
+    void InvalidateAll() override;
+    void CaptureMouse() override;
+    void ReleaseMouse() override;
+    void SetMouseCursor(int resource) override;
+    void MarkersChanged() override;
+    // What the time-marker dialog asks of the view (TimeMarkerHost).
+    CDraw3DWave& Graph() override { return m_graph; }
+    void SortMarkers() override;
+    void CenterOnSample(int channel, int64_t sample) override;
+    void RedrawNow() override { DrawNow(); }
+    void ActivateMainWindow() override;
+    void DialogClosed() override;
     // The state of a key as the key handler sees it; tests replace it.
     bool (*KeyIsDown)(int keyCode) = &KeyIsDownNow;
     static bool KeyIsDownNow(int keyCode);
@@ -121,7 +167,7 @@ public:
 
     CDraw3DWave m_graph;
     // The modeless time-marker dialog, a window only while it is shown.
-    wxWindow* m_pTimeMarkerDlg = nullptr;
+    CTimeMarkerDlg* m_pTimeMarkerDlg = nullptr;
     bool m_bTimeMarkerShown = false;
     int DisplayMode = 1;
     std::string CopyFileName;
@@ -150,6 +196,7 @@ private:
     void ClearBuffer(float* buffer, float value);
     void ApplyChannelMode();
     void CheckMenuState(wxUpdateUIEvent& event, bool enable, bool check);
+    void OnTimeMarkerDestroyed(wxWindowDestroyEvent& event);
 
     CPexamonViewCanvas* m_pCanvas = nullptr;
 

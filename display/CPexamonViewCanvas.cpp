@@ -16,6 +16,7 @@ CPexamonViewCanvas::CPexamonViewCanvas(wxWindow* parent, CPexamonView* view)
     Bind(wxEVT_KEY_DOWN, &CPexamonViewCanvas::OnKeyDown, this);
     for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_MOTION})
         Bind(type, &CPexamonViewCanvas::OnMouse, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_view->OnCaptureLost(); });
 }
 
 CPexamonViewCanvas::~CPexamonViewCanvas()

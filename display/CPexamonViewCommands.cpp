@@ -2,12 +2,14 @@
 // rules of every command of the view.
 #include <algorithm>
 
+#include <wx/app.h>
 #include <wx/event.h>
 #include <wx/fontdlg.h>
 
 #include "display/CPexamonView.h"
 #include "display/CPexamonViewCanvas.h"
 #include "shell/CPexamonApp.h"
+#include "shell/CTimeMarkerDlg.h"
 #include "shell/CommandIds.h"
 #include "sound/CPexamonDoc.h"
 #include "sound/Timing.h"
@@ -265,7 +267,50 @@ void CPexamonView::OnTimeMarker(wxCommandEvent&)
         CloseTimeMarkerDialog();
         return;
     }
-    // The dialog itself comes with the time-marker dialog's own code.
+    // Owned by the main window, as a dialog made without a parent is.
+    m_bTimeMarkerShown = true;
+    m_pTimeMarkerDlg = new CTimeMarkerDlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, this);
+    // The main window may destroy it first, when it closes.
+    // Bound to the view as a handler, so the binding goes with whichever of the two goes first.
+    m_pTimeMarkerDlg->Bind(wxEVT_DESTROY, &CPexamonView::OnTimeMarkerDestroyed, this);
+    m_pTimeMarkerDlg->Show();
+}
+
+void CPexamonView::DialogClosed()
+{
+    // The dialog destroys its own window.
+    m_pTimeMarkerDlg = nullptr;
+    m_bTimeMarkerShown = false;
+}
+
+void CPexamonView::OnTimeMarkerDestroyed(wxWindowDestroyEvent& event)
+{
+    if (m_pTimeMarkerDlg && event.GetEventObject() == m_pTimeMarkerDlg)
+        DialogClosed();
+    event.Skip();
+}
+
+void CPexamonView::MarkersChanged()
+{
+    if (m_pTimeMarkerDlg)
+        m_pTimeMarkerDlg->UpdateMarkerList();
+}
+
+void CPexamonView::SortMarkers()
+{
+    std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+    m_graph.SortMarkers();
+}
+
+void CPexamonView::CenterOnSample(int channel, int64_t sample)
+{
+    m_graph.CenterOnSample(sample, channel);
+}
+
+void CPexamonView::ActivateMainWindow()
+{
+    if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr)
+        top->Raise();
 }
 
 void CPexamonView::CloseTimeMarkerDialog()

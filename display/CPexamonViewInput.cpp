@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <wx/cursor.h>
 #include <wx/utils.h>
 
 #include "display/CPexamonView.h"
+#include "display/CPexamonViewCanvas.h"
 #include "shell/CPexamonApp.h"
 #include "sound/CPexamonDoc.h"
 
@@ -85,17 +87,45 @@ void CPexamonView::HandleArrowKeys()
     DrawNow();
 }
 
-// The graph's marker and 3-D handlers run with the window picture's context, between two live
-// blocks.
-void CPexamonView::OnLButtonDown(int, int) {}
+// The graph's marker and 3-D handlers draw on the window picture; they take the drawing lock
+// themselves, so they fall between two live blocks.
+namespace {
 
-void CPexamonView::OnLButtonUp(int, int) {}
+POINT At(int x, int y)
+{
+    POINT p;
+    p.x = x;
+    p.y = y;
+    return p;
+}
 
-void CPexamonView::OnRButtonDown(int, int) {}
+} // namespace
 
-void CPexamonView::OnRButtonUp(int, int) {}
+void CPexamonView::OnLButtonDown(int x, int y)
+{
+    if (CDC* dc = m_graph.WindowDC)
+        m_graph.LButtonDown(dc, 0, At(x, y), this);
+}
 
-bool CPexamonView::OnMouseMove(int, int)
+void CPexamonView::OnLButtonUp(int x, int y)
+{
+    if (CDC* dc = m_graph.WindowDC)
+        m_graph.LButtonUp(dc, 0, At(x, y), this);
+}
+
+void CPexamonView::OnRButtonDown(int x, int y)
+{
+    if (CDC* dc = m_graph.WindowDC)
+        m_graph.RButtonDown(dc, 0, At(x, y), this);
+}
+
+void CPexamonView::OnRButtonUp(int x, int y)
+{
+    if (CDC* dc = m_graph.WindowDC)
+        m_graph.RButtonUp(dc, 0, At(x, y), this);
+}
+
+bool CPexamonView::OnMouseMove(int x, int y)
 {
     std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
     if (!m_graph.Analysed)
@@ -104,7 +134,49 @@ bool CPexamonView::OnMouseMove(int, int)
     int mode = SoundRuns() ? 1 : FileLoaded() ? 2 : 0;
     if (m_nMouseMoves <= kIgnoredFirstMoves)
         mode = 0;
-    if (mode != 0)
+    if (mode != 0) {
         m_graph.CursorState = mode;
+        if (CDC* dc = m_graph.WindowDC)
+            m_graph.MouseMove(dc, 0, At(x, y), this);
+    }
     return true;
+}
+
+void CPexamonView::OnCaptureLost()
+{
+    m_graph.CaptureLost(this);
+}
+
+void CPexamonView::RedrawNow(CDC* dc)
+{
+    OnDraw(dc);
+}
+
+void CPexamonView::InvalidateAll()
+{
+    Invalidate();
+}
+
+void CPexamonView::CaptureMouse()
+{
+    if (m_pCanvas && !m_pCanvas->HasCapture())
+        m_pCanvas->CaptureMouse();
+}
+
+void CPexamonView::ReleaseMouse()
+{
+    if (m_pCanvas && m_pCanvas->HasCapture())
+        m_pCanvas->ReleaseMouse();
+}
+
+void CPexamonView::SetMouseCursor(int resource)
+{
+    if (!m_pCanvas)
+        return;
+    // The rotation and marker cursors are the toolkit's nearest stock shapes.
+    constexpr int kRotateCursor = 149, kMarkerCursor = 154;
+    const wxStockCursor shape = resource == kRotateCursor ? wxCURSOR_SIZING
+                                : resource == kMarkerCursor ? wxCURSOR_SIZEWE
+                                                            : wxCURSOR_ARROW;
+    m_pCanvas->SetCursor(wxCursor(shape));
 }

@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool imagemagick
   pulseaudio pulseaudio-utils
   sox ffmpeg libsndfile1-dev sndfile-programs libfftw3-dev
+  poppler-utils xclip
 )
 
 missing=()

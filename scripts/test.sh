@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the normal build, the sanitizer build and the bounded
-# fuzz run. Exits non-zero when anything fails.
+# Sets everything up and runs every test: the normal build, the address/undefined-behaviour
+# sanitizer build, the thread sanitizer build of the threaded parts and the bounded fuzz run.
+# Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 bash scripts/build.sh release
 bash scripts/build.sh asan
+bash scripts/build.sh tsan
 
 status=0
 echo "== tests (release build)"
@@ -14,6 +16,12 @@ bash scripts/with-display.sh ctest --test-dir build --output-on-failure -j "$(np
 echo "== tests (address and undefined-behaviour sanitizers)"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   bash scripts/with-display.sh ctest --test-dir build-asan --output-on-failure -j "$(nproc)" || status=1
+# The wave devices, the engine with its ring, and the refresh thread with the view; any report
+# outside the suppressed libraries fails the program (exit code 66).
+echo "== tests (thread sanitizer)"
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp exitcode=66" \
+  bash scripts/with-display.sh ctest --test-dir build-tsan -R '^test_(platform_sound|sound|sound_sound|shell)$' \
+  --output-on-failure -j "$(nproc)" || status=1
 
 if [ -f fuzz/CMakeLists.txt ]; then
   echo "== fuzz run"

@@ -17,4 +17,7 @@ public:
 
     // The document, or null before the first one was made.
     wxDocument* TheDocument();
+
+private:
+    static void InitialUpdate(wxDocument* doc);
 };

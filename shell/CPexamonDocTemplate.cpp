@@ -1,29 +1,22 @@
 #include "shell/CPexamonDocTemplate.h"
 
-namespace {
-// Stand-ins until the program's document and view exist.
-class PendingDoc : public wxDocument {
-public:
-    bool OnOpenDocument(const wxString&) override { return true; }
-};
-class PendingView : public wxView {
-public:
-    void OnDraw(wxDC*) override {}
-};
-} // namespace
+#include "display/CPexamonView.h"
+#include "sound/CPexamonDoc.h"
 
 CPexamonDocTemplate::CPexamonDocTemplate(wxDocManager* manager)
     : wxDocTemplate(manager, wxString::FromUTF8("ｳｪｰﾌﾞﾌｧｲﾙ (*.wav)"), "*.wav", wxEmptyString, "wav",
-                    "Pexamon.Document", "Pexamon Document", nullptr, nullptr)
+                    "Pexamon.Document", "Pexamon Document", CLASSINFO(CPexamonDoc), CLASSINFO(CPexamonView))
 {
 }
 
 wxDocument* CPexamonDocTemplate::DoCreateDocument()
 {
-    return new PendingDoc;
+    auto* doc = new CPexamonDoc;
+    doc->SetFrameHost(&m_frame);
+    return doc;
 }
 
 wxView* CPexamonDocTemplate::DoCreateView()
 {
-    return new PendingView;
+    return new CPexamonView;
 }

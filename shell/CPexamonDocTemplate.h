@@ -1,7 +1,10 @@
 #pragma once
 // The program's one document template: "ｳｪｰﾌﾞﾌｧｲﾙ (*.wav)", extension ".wav", type
-// "Pexamon.Document". It makes the program's own document and view classes directly.
+// "Pexamon.Document". It makes the program's own document and view classes directly; the
+// document reports to the main frame.
 #include <wx/docview.h>
+
+#include "shell/MainFrameHost.h"
 
 class CPexamonDocTemplate : public wxDocTemplate {
 public:
@@ -9,4 +12,7 @@ public:
 
     wxDocument* DoCreateDocument() override;
     wxView* DoCreateView() override;
+
+private:
+    MainFrameHost m_frame;
 };

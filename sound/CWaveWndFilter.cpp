@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <sys/stat.h>
 #include <vector>
 
@@ -162,24 +163,35 @@ int CWaveWnd::CopyShownRange(const std::string& target)
         TellCannotCreate(target);
         return -1;
     }
-    // The range shown, from the play position, cut where the data (or the file) ends.
+    // The range shown, from the play position, cut where the data (or the file) ends; copied in
+    // blocks, so that a long range needs no buffer of its size.
     const int64_t position = m_Position;
+    const int64_t from = m_DataOffset + position;
     int64_t want = std::min<int64_t>(m_ShownRange, std::max<int64_t>(m_DataLength - position, 0));
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(want, 0)));
-    size_t got = 0;
-    if (want > 0 && in.Seek(m_DataOffset + position) == m_DataOffset + position)
-        got = in.Read(bytes.data(), want);
-    const int64_t d = AlignToBlock(m_WaveFormat, static_cast<int64_t>(got));
-    if (!WriteShortWaveHeader(out, m_WaveFormat, static_cast<uint32_t>(d))) {
-        TellWriteFailure(platform::WriteStatus::Failed, target);
+    want = AlignToBlock(m_WaveFormat, std::clamp<int64_t>(std::min(want, in.Length() - from), 0, want));
+    if (want > 0 && in.Seek(from) != from)
+        want = 0;
+    auto fail = [&](platform::WriteStatus status) {
+        TellWriteFailure(status, target);
         RemovePartFile(out, target);
         return -1;
+    };
+    if (!WriteShortWaveHeader(out, m_WaveFormat, static_cast<uint32_t>(want)))
+        return fail(platform::WriteStatus::Failed);
+    constexpr int64_t kCopyBlock = 1 << 20;
+    std::unique_ptr<uint8_t[]> block(new uint8_t[kCopyBlock]);
+    int64_t copied = 0;
+    while (copied < want) {
+        const size_t got = in.Read(block.get(), std::min(kCopyBlock, want - copied));
+        if (got == 0)
+            break;
+        if (auto st = out.Write(block.get(), got); st != platform::WriteStatus::Ok)
+            return fail(st);
+        copied += static_cast<int64_t>(got);
     }
-    if (d > 0)
-        if (auto s = out.Write(bytes.data(), d); s != platform::WriteStatus::Ok) {
-            TellWriteFailure(s, target);
-            RemovePartFile(out, target);
-            return -1;
-        }
+    // A file that shrank meanwhile: the header says what the copy holds.
+    const int64_t whole = AlignToBlock(m_WaveFormat, copied);
+    if (whole != want && (out.Seek(0) != 0 || !WriteShortWaveHeader(out, m_WaveFormat, static_cast<uint32_t>(whole))))
+        return fail(platform::WriteStatus::Failed);
     return 1;
 }

@@ -1,11 +1,19 @@
 // The document and the view in a test frame under a real event loop: the sound commands drive the
-// scripted devices, the refresh thread and the canvas.
+// scripted devices, the refresh thread and the canvas; and, on a private sound server, the window
+// picture shows the tone that is heard.
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,12 +27,14 @@
 #include "display/CPexamonViewCanvas.h"
 #include "platform/files/File.h"
 #include "platform/profile/Profile.h"
+#include "platform/wave/WaveBackend.h"
 #include "shell/CPexamonApp.h"
 #include "shell/CommandIds.h"
 #include "sound/CPexamonDoc.h"
 #include "sound/WaveHeaders.h"
 #include "support/MessageCapture.h"
 #include "support/Pcm16.h"
+#include "support/PrivateSoundServer.h"
 #include "support/ScriptedWaveBackend.h"
 #include "support/TempDir.h"
 
@@ -84,12 +94,14 @@ struct TestFrame : FrameHost {
     int StopAll() override { return 0; }
 };
 
-class LiveViewGui : public ::testing::Test {
+// The document and its view in a frame of their own, on whatever wave backend is current.
+class ViewInFrame : public ::testing::Test {
 protected:
     void SetUp() override
     {
         platform::Profile::Instance().SetFile(dir.File("profile.ini"));
         platform::Profile::Instance().WriteString("Parameter", "TempFileName", dir.File("temp.wav"));
+        Configure(platform::Profile::Instance());
         frame = new wxFrame(nullptr, wxID_ANY, "live", wxPoint(10, 10), wxSize(800, 400));
         doc = new CPexamonDoc;
         doc->SetFrameHost(&host);
@@ -108,6 +120,8 @@ protected:
         frame->Destroy();
         PumpFor(50);
     }
+    // Settings the document reads when it is made.
+    virtual void Configure(platform::Profile&) {}
     void Command(int id)
     {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -142,11 +156,15 @@ protected:
 
     testsupport::TempDir dir;
     testsupport::MessageCapture messages;
-    testsupport::ScriptedWaveBackend backend;
     TestFrame host;
     wxFrame* frame = nullptr;
     CPexamonDoc* doc = nullptr;
     CPexamonView* view = nullptr;
+};
+
+class LiveViewGui : public ViewInFrame {
+protected:
+    testsupport::ScriptedWaveBackend backend;
 };
 
 TEST_F(LiveViewGui, PauseThenRecordWritesNothingUntilPauseIsGivenAgain)
@@ -266,6 +284,161 @@ TEST_F(LiveViewGui, MonitoringShowsEachNewBlockAndLoopPlayShowsNone)
     EXPECT_EQ(view->m_graph.BlockCount, before) << "loop play shows no live update";
     Command(ID_STOP);
     EXPECT_EQ(doc->m_Wave.m_Looping, 0);
+}
+
+// The live path against a private sound server: a null sink "Live" whose monitor is the input.
+class LiveSoundGui : public ViewInFrame {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new testsupport::PrivateSoundServer(
+            {"module-null-sink sink_name=live format=s16le rate=44100 channels=2 sink_properties=device.description=Live"});
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server->Ready());
+        ViewInFrame::SetUp();
+        // The peak hold would stand where the trace stood first; the trace alone is looked for.
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        view->m_graph.HoldFlag = 0;
+    }
+    void TearDown() override
+    {
+        for (pid_t pid : children) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        ViewInFrame::TearDown();
+    }
+    void Configure(platform::Profile& p) override
+    {
+        p.WriteInt("SoundCard", "DevIdNo1", Number(platform::WaveDevice::Direction::Output, "Live"));
+        p.WriteInt("SoundCard", "DevIdNo2", Number(platform::WaveDevice::Direction::Input, "Monitor of Live"));
+    }
+    static int Number(platform::WaveDevice::Direction dir, const std::string& name)
+    {
+        auto names = platform::WaveBackend::Current().DeviceNames(dir);
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name)
+                return static_cast<int>(i);
+        ADD_FAILURE() << "no device " << name;
+        return -2;
+    }
+    // Another process, ended when the test ends.
+    void Spawn(std::vector<std::string> args)
+    {
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid;
+        ASSERT_EQ(posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0) << args[0];
+        children.push_back(pid);
+    }
+    bool SinkPlays()
+    {
+        return server->Pactl("list short sink-inputs").find("protocol-native") != std::string::npos;
+    }
+    // The column of the spectrum's highest point in the first pane of the window picture: the
+    // middle of the columns whose topmost pixel of the trace's colour stands highest (a peak that
+    // reaches the top of the pane is flat there).
+    int PeakColumn()
+    {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        const CDraw3DWave& g = view->m_graph;
+        cairo_surface_t* surface = view->m_Picture.Surface();
+        cairo_surface_flush(surface);
+        const uint8_t* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const COLORREF trace = g.SpecColor0;
+        const int want[3] = {int(trace & 0xFF), int((trace >> 8) & 0xFF), int((trace >> 16) & 0xFF)};
+        auto isTrace = [&](int x, int y) {
+            const uint32_t px = *reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x);
+            const int rgb[3] = {int((px >> 16) & 0xFF), int((px >> 8) & 0xFF), int(px & 0xFF)};
+            return std::abs(rgb[0] - want[0]) + std::abs(rgb[1] - want[1]) + std::abs(rgb[2] - want[2]) < 60;
+        };
+        int firstX = -1, lastX = -1, bestY = g.PaneBottom[0] + 1;
+        for (int x = g.PaneLeft[0] + 1; x < g.PaneRight[0]; ++x) {
+            int y = g.PaneTop[0];
+            while (y <= bestY && !isTrace(x, y))
+                ++y;
+            if (y < bestY) {
+                bestY = y;
+                firstX = lastX = x;
+            } else if (y == bestY && lastX == x - 1) {
+                lastX = x;
+            }
+        }
+        return (firstX + lastX) / 2;
+    }
+    // Where the graph puts a frequency on the first pane's axis.
+    int ColumnOf(double hz)
+    {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        const CDraw3DWave& g = view->m_graph;
+        const double bin = g.HzToBin(hz);
+        const double u = g.FFTMemFlag != 0 ? g.BinToAxis(bin, 0) : bin;
+        return static_cast<int>(std::lround(g.XOffset[0] + g.XScale[0] * u));
+    }
+    // Blocks drawn since the count was last taken, once their pictures reached the window.
+    bool BlocksShown(int count, int timeoutMs)
+    {
+        const int from = view->m_graph.BlockCount;
+        return Pump([&] { return view->m_graph.BlockCount - from >= count && !view->m_Picture.RefreshPending(); },
+                    timeoutMs);
+    }
+
+    static testsupport::PrivateSoundServer* server;
+    std::vector<pid_t> children;
+};
+testsupport::PrivateSoundServer* LiveSoundGui::server = nullptr;
+
+TEST_F(LiveSoundGui, MonitoringShowsTheSineAnotherProcessPlays)
+{
+    Spawn({"paplay", "--device=live", MakeWave("sine.wav", Sine(44100 * 30, 3000))});
+    ASSERT_TRUE(Pump([&] { return SinkPlays(); }, 10000));
+    Command(ID_MONITOR);
+    ASSERT_EQ(doc->m_Wave.m_Monitoring, 1);
+    // The first blocks may still hold the ring's silence; a few later the tone stands alone.
+    ASSERT_TRUE(BlocksShown(3, 15000));
+    EXPECT_NEAR(PeakColumn(), ColumnOf(3000), 2);
+    Command(ID_MONITOR);
+    EXPECT_EQ(doc->m_Wave.m_Monitoring, 0);
+}
+
+TEST_F(LiveSoundGui, PlayShowsTheFilesToneAndTheSinkCarriesIt)
+{
+    const std::string raw = dir.File("heard.raw");
+    Load(MakeWave("tone.wav", Sine(44100 * 10, 2000)));
+    Command(ID_PLAY);
+    ASSERT_EQ(doc->m_Wave.m_Playing, 1);
+    ASSERT_TRUE(BlocksShown(3, 15000));
+    EXPECT_NEAR(PeakColumn(), ColumnOf(2000), 2);
+    // What reaches the sink is the file's tone: count its zero crossings on the monitor.
+    Spawn({"sh", "-c", "exec parec --device=live.monitor --raw --format=s16le --rate=44100 --channels=2 > '" + raw + "'"});
+    PumpFor(1500);
+    Command(ID_STOP);
+    ASSERT_EQ(doc->m_Wave.m_Playing, 0);
+    std::ifstream in(raw, std::ios::binary);
+    const Bytes heard((std::istreambuf_iterator<char>(in)), {});
+    // Half a second of whole frames, past the first moment of the recording.
+    const size_t skip = 44100 / 10 * 4, frames = 44100 / 2;
+    ASSERT_GE(heard.size(), skip + frames * 4);
+    int crossings = 0;
+    int16_t last = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        int16_t v;
+        std::memcpy(&v, heard.data() + skip + 4 * i, 2);
+        if (i > 0 && (last < 0) != (v < 0))
+            ++crossings;
+        last = v;
+    }
+    EXPECT_NEAR(crossings / 2.0 / 0.5, 2000.0, 20.0);
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// The format and the size of the sound engine's current file.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include <wx/dialog.h>
+
+#include "platform/wave/WaveFormat.h"
+
+class CWaveWnd;
+
+class CFileInfoDlg : public wxDialog {
+public:
+    explicit CFileInfoDlg(CWaveWnd* wave = nullptr);
+    int DoModal();
+
+    // The five texts: rate, mono or stereo, bits, whole seconds and the size.
+    static std::array<std::string, 5> Describe(const WAVEFORMATEX& format, int64_t dataBytes);
+
+    CWaveWnd* m_pWaveWnd;
+};
