@@ -124,7 +124,7 @@ void CDrawWave::DrawSpectrumLine(CDC* dc, const float* values, double start, dou
                                  int axisFlag, int selector, int c)
 {
     int from, to;
-    if (!values || !ReadableBins(c, from, to))
+    if (!values || !ReadableBins(c, from, to) || to < from)
         return;
     const size_t room = 2 * static_cast<size_t>(std::max(right - left, 0)) + 10;
     std::vector<POINT> points;
@@ -133,23 +133,47 @@ void CDrawWave::DrawSpectrumLine(CDC* dc, const float* values, double start, dou
     const std::vector<double>& notes = BinAxisTable();
     auto axisOf = [&](int i) { return i < static_cast<int>(notes.size()) ? notes[i] : BinToAxis(i, 0); };
     auto xOf = [&](int i) { return ToPixel((axisFlag ? axisOf(i) : double(i)) * xScale + xOffset); };
+    BinColumns& map = ColumnCache[c == 1 ? 1 : 0];
+    if (map.from != from || map.to != to || map.axisFlag != axisFlag || map.xScale != xScale ||
+        map.xOffset != xOffset || map.axisKind != FFTMemFlag || map.bins != DataCount ||
+        map.rate != DataFormat.nSamplesPerSec) {
+        map.x.resize(static_cast<size_t>(to - from + 1));
+        for (int i = from; i <= to; ++i)
+            map.x[i - from] = xOf(i);
+        map.from = from;
+        map.to = to;
+        map.axisFlag = axisFlag;
+        map.xScale = xScale;
+        map.xOffset = xOffset;
+        map.axisKind = FFTMemFlag;
+        map.bins = DataCount;
+        map.rate = DataFormat.nSamplesPerSec;
+    }
+    const int* column = map.x.data() - from;
     // The columns of bins first..last, appended to list while it has room.
     auto columns = [&](std::vector<POINT>& list, int first, int last, int xStart) {
         int xc = xStart;
         float hi = values[first], lo = hi;
-        for (int i = first + 1; i <= last; ++i) {
-            int x = xOf(i);
-            if (x != xc) {
+        int i = first + 1;
+        while (i <= last) {
+            if (column[i] != xc) {
                 if (list.size() + 2 > room)
                     break;
                 list.push_back(POINT{xc, yOf(hi)});
                 if (hi != lo)
                     list.push_back(POINT{xc, yOf(lo)});
-                xc = x;
+                xc = column[i];
                 hi = lo = values[i];
+                ++i;
             }
-            hi = std::max(hi, values[i]);
-            lo = std::min(lo, values[i]);
+            // The rest of the bins of this column.
+            int end = i;
+            while (end <= last && column[end] == xc)
+                ++end;
+            for (; i < end; ++i) {
+                hi = std::max(hi, values[i]);
+                lo = std::min(lo, values[i]);
+            }
         }
     };
 
@@ -171,7 +195,7 @@ void CDrawWave::DrawSpectrumLine(CDC* dc, const float* values, double start, dou
         if (first <= last) {
             std::vector<POINT> band;
             band.reserve(room);
-            columns(band, first, last, xOf(first));
+            columns(band, first, last, column[first]);
             CPen red(PS_SOLID, 1, DeviceColor(dc, SpecColor1, 0x0000FF));
             dc->SelectObject(&red);
             dc->Polyline(band.data(), static_cast<int>(band.size()));
