@@ -162,11 +162,10 @@ int CDrawWave::DrawFrame(CDC* dc)
     dc->SelectObject(oldBrush);
     dc->SelectObject(oldPen);
     DrawAxes(dc);
-    if (FrameCacheable) {
-        FrameCache.key.clear();
-        if (dc->CopyPixelsOut(area, FrameCache.pixels))
-            FrameCache.key = std::move(key);
-    }
+    // A picture that cannot give its pixels leaves the kept frame as it was: it still is the frame
+    // of its key.
+    if (FrameCacheable && dc->CopyPixelsOut(area, FrameCache.pixels))
+        FrameCache.key = std::move(key);
     return 1;
 }
 
