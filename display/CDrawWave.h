@@ -5,6 +5,7 @@
 // The document, the view, the settings exchange and the dialogs use the members directly.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -222,6 +223,10 @@ public:
         std::vector<int> x;   // x[i - from]
     };
     BinColumns ColumnCache[2];
+    BinColumns WaveColumnCache[2];
+    // The columns of map for bins from..to (xOf of each), made again when any of the values differ.
+    const int* MapColumns(BinColumns& map, int from, int to, double xScale, double xOffset, int axisFlag,
+                          const std::function<int(int)>& xOf);
     void DrawOctaveBars(CDC* dc, const float* values, double xScale, double xOffset, double yScale, double yOffset,
                         int top, int right, int bottom, int selector, int c);
     void DrawPeakLabels(CDC* dc, const float* values, double xScale, double xOffset, int top, int bottom,

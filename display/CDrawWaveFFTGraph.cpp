@@ -118,6 +118,27 @@ void CDrawWave::DrawSpectrumGraph(CDC* dc)
     CursorLastAxis = FFTMemFlag;
 }
 
+const int* CDrawWave::MapColumns(BinColumns& map, int from, int to, double xScale, double xOffset, int axisFlag,
+                                 const std::function<int(int)>& xOf)
+{
+    if (map.from != from || map.to != to || map.axisFlag != axisFlag || map.xScale != xScale ||
+        map.xOffset != xOffset || map.axisKind != FFTMemFlag || map.bins != DataCount ||
+        map.rate != DataFormat.nSamplesPerSec || map.x.empty()) {
+        map.x.resize(static_cast<size_t>(to - from + 1));
+        for (int i = from; i <= to; ++i)
+            map.x[i - from] = xOf(i);
+        map.from = from;
+        map.to = to;
+        map.axisFlag = axisFlag;
+        map.xScale = xScale;
+        map.xOffset = xOffset;
+        map.axisKind = FFTMemFlag;
+        map.bins = DataCount;
+        map.rate = DataFormat.nSamplesPerSec;
+    }
+    return map.x.data() - from;
+}
+
 // At most two points per pixel column: the extremes of the bins that fall into it.
 void CDrawWave::DrawSpectrumLine(CDC* dc, const float* values, double start, double xScale, double xOffset,
                                  double yScale, double yOffset, int left, int top, int right, int bottom,
@@ -133,23 +154,7 @@ void CDrawWave::DrawSpectrumLine(CDC* dc, const float* values, double start, dou
     const std::vector<double>& notes = BinAxisTable();
     auto axisOf = [&](int i) { return i < static_cast<int>(notes.size()) ? notes[i] : BinToAxis(i, 0); };
     auto xOf = [&](int i) { return ToPixel((axisFlag ? axisOf(i) : double(i)) * xScale + xOffset); };
-    BinColumns& map = ColumnCache[c == 1 ? 1 : 0];
-    if (map.from != from || map.to != to || map.axisFlag != axisFlag || map.xScale != xScale ||
-        map.xOffset != xOffset || map.axisKind != FFTMemFlag || map.bins != DataCount ||
-        map.rate != DataFormat.nSamplesPerSec) {
-        map.x.resize(static_cast<size_t>(to - from + 1));
-        for (int i = from; i <= to; ++i)
-            map.x[i - from] = xOf(i);
-        map.from = from;
-        map.to = to;
-        map.axisFlag = axisFlag;
-        map.xScale = xScale;
-        map.xOffset = xOffset;
-        map.axisKind = FFTMemFlag;
-        map.bins = DataCount;
-        map.rate = DataFormat.nSamplesPerSec;
-    }
-    const int* column = map.x.data() - from;
+    const int* column = MapColumns(ColumnCache[c == 1 ? 1 : 0], from, to, xScale, xOffset, axisFlag, xOf);
     // The columns of bins first..last, appended to list while it has room.
     auto columns = [&](std::vector<POINT>& list, int first, int last, int xStart) {
         int xc = xStart;
