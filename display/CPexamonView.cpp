@@ -70,6 +70,7 @@ CPexamonView::CPexamonView()
     IntPlace = profile.GetInt(kSection, "IntPlace", 2);
     AutoBlankLevel = profile.GetInt(kSection, "AutoBlankLevel", -60);
     AutoBlankTime = profile.GetInt(kSection, "AutoBlankTime", 1000);
+    BindJobCommands();
 }
 
 CPexamonView::~CPexamonView()
@@ -253,7 +254,7 @@ void CPexamonView::OnDraw(CDC* dc)
     std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
     m_graph.DisplayMode = DisplayMode;
     if (dc->IsPrinting())
-        m_rcClient = RECT{0, 0, dc->Width(), dc->Height()};
+        m_rcClient = m_rcPrintPage.right > m_rcPrintPage.left ? m_rcPrintPage : RECT{0, 0, dc->Width(), dc->Height()};
     else if (m_nDrawTarget == 1)
         m_rcClient = RECT{0, 0, kPictureWidth, kPictureHeight};
     else
@@ -389,7 +390,8 @@ void CPexamonView::DrawFileHistory(CDC* dc, const std::string& path)
             if (!drawLine(n))
                 break;
     }
-    m_graph.DrawMarkerOverlay(m_graph.WindowDC);
+    // A page or a picture holds its markers itself; the window's are drawn over the window.
+    m_graph.DrawMarkerOverlay(dc && (dc->IsPrinting() || m_nDrawTarget == 1) ? dc : m_graph.WindowDC);
     w.m_ShownRange = static_cast<int>(m_graph.GetLineCount() * step + windowBytes);
 }
 

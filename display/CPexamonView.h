@@ -17,6 +17,7 @@
 class CPexamonDoc;
 class CPexamonViewCanvas;
 class CTimeMarkerDlg;
+class JobProgress;
 class wxUpdateUIEvent;
 class wxWindowDestroyEvent;
 class wxPrintInfo;
@@ -101,6 +102,30 @@ public:
     void OnUpdatePageSetup(wxUpdateUIEvent& event);
     void OnUpdatePrint(wxUpdateUIEvent& event);
     void OnUpdatePrintDirect(wxUpdateUIEvent& event);
+
+    // The file jobs, the export, the copies and printing (CPexamonViewJobs.cpp,
+    // CPexamonViewPrint.cpp); bound to their commands when the view is made.
+    void BindJobCommands();
+    void OnSplitAtMarkers(wxCommandEvent& event);
+    void OnSaveSpectrumAscii(wxCommandEvent& event);
+    void OnAutoBlank(wxCommandEvent& event);
+    void OnCopyRangeToFile(wxCommandEvent& event);
+    void OnCopyBitmap(wxCommandEvent& event);
+    void OnCopyPicture(wxCommandEvent& event);
+    void OnFilePageSetup(wxCommandEvent& event);
+    void OnFilePrint(wxCommandEvent& event);
+    void OnFilePrintDirect(wxCommandEvent& event);
+    void OnFilePrintPreview(wxCommandEvent& event);
+    // The pieces at the markers of DividFlg's channel; the checks first, then the progress runner.
+    void SplitAtMarkers(const std::string& baseName);
+    // The job of the runner: 1 when every piece was written.
+    int DoSplit(const std::string& baseName, JobProgress* progress);
+    // The current file as the jobs read it, in its own format.
+    WaveSource CurrentSource() const;
+    // One printed page over rect (the page less the margins); 1 when it drew.
+    int PrintPage(CDC* dc, const GraphRectangle& rect);
+    // The page rectangle OnDraw draws a printed page into.
+    RECT m_rcPrintPage{0, 0, 0, 0};
 
     // Input from the canvas (CPexamonViewInput.cpp). Key and button states are read from the
     // keyboard and mouse as they are now, so that held keys combine.

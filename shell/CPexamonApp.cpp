@@ -124,7 +124,9 @@ bool CPexamonApp::InitInstance(const std::string& named)
     SetTopWindow(m_pMainFrame);
 
     // A file that cannot be opened has told why; the program still starts, with an empty document.
-    if (named.empty() || !OpenDocumentFile(named))
+    if (!named.empty())
+        OpenDocumentFile(named);
+    if (!static_cast<CPexamonDocManager*>(m_pDocManager)->TheDocument())
         m_pDocManager->CreateNewDocument();
 
     m_pMainFrame->Show();

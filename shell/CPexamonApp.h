@@ -18,6 +18,7 @@ class CMainFrame;
 class CPexamonDoc;
 class CPexamonView;
 class wxDocManager;
+class wxDocument;
 class wxHtmlHelpController;
 
 class CPexamonApp : public wxApp, public CPexamonAppBase {
@@ -63,6 +64,8 @@ public:
     static bool PromptFileName(std::string& path, int type);
     // Saves the current sound under a name the user chooses; true only when it was saved.
     bool DoSaveAsDialog(std::string& path);
+    // The same for a given document, also without a running application (tests).
+    static bool SaveDocumentAs(wxDocument& doc, std::string& path);
     // Opens a file as the document, as the open dialog, the command line and a drop do.
     bool OpenDocumentFile(const std::string& path);
 

@@ -3,6 +3,7 @@
 
 #include <wx/docview.h>
 
+#include "platform/files/DocumentsFolder.h"
 #include "platform/profile/Profile.h"
 #include "platform/shell/StartProgram.h"
 #include "platform/strings/StringTable.h"
@@ -13,6 +14,7 @@
 #include "shell/CPexamonDocManager.h"
 #include "shell/shared/CAboutDlg.h"
 #include "shell/shared/OSVersion.h"
+#include "sound/CPexamonDoc.h"
 #include "sound/FileDialog.h"
 #include "sound/Paths.h"
 
@@ -78,15 +80,20 @@ void CPexamonApp::OnFileSaveAs(wxCommandEvent&)
 bool CPexamonApp::DoSaveAsDialog(std::string& path)
 {
     wxDocument* doc = m_pDocManager ? static_cast<CPexamonDocManager*>(m_pDocManager)->TheDocument() : nullptr;
-    if (!doc)
-        return false;
-    std::string chosen = StoredFilePath(*this);
+    return doc && SaveDocumentAs(*doc, path);
+}
+
+bool CPexamonApp::SaveDocumentAs(wxDocument& doc, std::string& path)
+{
+    CPexamonApp* app = Get();
+    std::string chosen = platform::Profile::Instance().GetString(
+        kFileSection, kFileKey, app ? app->m_strDefaultFile : platform::DocumentsFolder() + "/test.wav");
     if (!ShowFileDialog(chosen, "WAVﾌｧｲﾙ(*.wav)", "*.wav", 0))
         return false;
     StoreFilePath(chosen);
     // The caller learns whether the sound was saved, not only whether a name was chosen: a
     // recording that failed to save must not be given up.
-    if (!doc->OnSaveDocument(wxString::FromUTF8(chosen)))
+    if (!doc.OnSaveDocument(wxString::FromUTF8(chosen)))
         return false;
     path = chosen;
     return true;
@@ -180,12 +187,25 @@ void CPexamonApp::OnAppAbout(wxCommandEvent&)
     about.ShowModal();
 }
 
+namespace {
+
+// Recording, monitoring, playing (also paused) or loop playing: no file may be opened or saved.
+bool SoundBusy(const CPexamonDoc& doc)
+{
+    const CWaveWnd& w = doc.m_Wave;
+    return w.m_PlayPressed || w.m_Playing || w.m_Recording || w.m_Monitoring || w.m_Looping;
+}
+
+} // namespace
+
 void CPexamonApp::OnUpdateFileOpen(wxUpdateUIEvent& event)
 {
-    event.Enable(true);
+    if (m_pDoc)
+        event.Enable(!SoundBusy(*m_pDoc));
 }
 
 void CPexamonApp::OnUpdateFileSaveAs(wxUpdateUIEvent& event)
 {
-    event.Enable(true);
+    if (m_pDoc)
+        event.Enable(m_pDoc->m_bLoaded && !SoundBusy(*m_pDoc));
 }

@@ -1,9 +1,11 @@
 // The choice of the playback and recording devices.
-#include <wx/choicdlg.h>
+#include <algorithm>
 
 #include "platform/profile/Profile.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/wave/WaveBackend.h"
 #include "shell/CPexamonApp.h"
+#include "shell/CSelectSoundCardDlg.h"
 
 namespace {
 
@@ -20,26 +22,22 @@ std::vector<std::string> Listed(platform::WaveDevice::Direction direction)
     return names;
 }
 
-// The device dialog: the two lists in turn.
+// The device dialog: both lists at once.
 std::optional<std::pair<int, int>> ShowSoundCardDialog(const CPexamonApp::SoundCardChoice& c)
 {
-    auto pick = [](const std::vector<std::string>& names, int preselect, const char* prompt, int& out) {
-        wxArrayString items;
-        for (const auto& n : names)
-            items.push_back(wxString::FromUTF8(n));
-        wxSingleChoiceDialog dlg(nullptr, wxString::FromUTF8(prompt), wxString::FromUTF8("サウンドカードの選択"), items);
-        if (preselect >= 0 && preselect < static_cast<int>(items.size()))
-            dlg.SetSelection(preselect);
-        if (dlg.ShowModal() != wxID_OK)
-            return false;
-        out = items.empty() ? -1 : dlg.GetSelection();
-        return true;
+    CSelectSoundCardDlg dlg;
+    auto fill = [](const std::vector<std::string>& names, std::string* out, int& count) {
+        count = static_cast<int>(std::min<size_t>(names.size(), CSelectSoundCardDlg::kMaxNames));
+        for (int i = 0; i < count; i++)
+            out[i] = names[i];
     };
-    int output = -1, input = -1;
-    if (!pick(c.outputs, c.output, "再生用サウンドカードを選択してください", output) ||
-        !pick(c.inputs, c.input, "録音用サウンドカードを選択してください", input))
+    fill(c.outputs, dlg.m_strPlayNames, dlg.m_nPlayCount);
+    fill(c.inputs, dlg.m_strRecordNames, dlg.m_nRecordCount);
+    dlg.m_nPlayChoice = c.output;
+    dlg.m_nRecordChoice = c.input;
+    if (dlg.DoModal() != platform::IDOK)
         return std::nullopt;
-    return std::make_pair(output, input);
+    return std::make_pair(dlg.m_nPlayChoice, dlg.m_nRecordChoice);
 }
 
 } // namespace

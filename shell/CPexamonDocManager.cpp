@@ -1,7 +1,6 @@
 #include "shell/CPexamonDocManager.h"
 
 #include "display/CPexamonView.h"
-
 #include "shell/CommandIds.h"
 #include "shell/CPexamonApp.h"
 #include "shell/CPexamonDocTemplate.h"
@@ -35,13 +34,15 @@ wxDocument* CPexamonDocManager::CreateDocument(const wxString& path, long flags)
 {
     wxDocument* doc = TheDocument();
     if (!doc) {
-        // The first document: the template makes it with its view. A file it cannot open takes
-        // both away again; the caller then starts an empty one.
-        doc = wxDocManager::CreateDocument(path, flags);
-        if (doc && !(flags & wxDOC_NEW) && !path.empty())
-            AddFileToHistory(path);
+        // The first document starts empty, with its view; a file is then opened into it, so
+        // that one which cannot be opened (which has told why) leaves the empty document and
+        // its window, and every file goes to the document's own reading, whatever its name.
+        doc = wxDocManager::CreateDocument(wxString(), wxDOC_NEW | (flags & wxDOC_SILENT));
+        if (!doc)
+            return nullptr;
         InitialUpdate(doc);
-        return doc;
+        if ((flags & wxDOC_NEW) || path.empty())
+            return doc;
     }
     if (!doc->OnSaveModified())
         return nullptr;

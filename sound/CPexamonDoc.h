@@ -2,9 +2,12 @@
 // The single document of the main program: it owns the sound engine and holds the current file
 // (DocumentSound) and the recording parameters, and carries the sound commands (CPexamonDocSound.cpp) and the opening,
 // saving and settings exchange (CPexamonDocFiles.cpp).
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <wx/docview.h>
+#include <wx/timer.h>
 
 #include "platform/wave/WaveFormat.h"
 #include "sound/CWaveWnd.h"
@@ -12,7 +15,9 @@
 #include "sound/FrameHost.h"
 
 class CPexamonView;
+class JobProgress;
 class wxUpdateUIEvent;
+struct SheetSettings;
 
 // The recording members of the document, also exchanged with the settings sheet.
 struct RecordingParams {
@@ -67,6 +72,29 @@ public:
     void OnFileInfo(wxCommandEvent& event);
     // Asks whether to keep a modified document (the recording just made); false: the user cancelled.
     bool SaveModified();
+    bool OnSaveModified() override { return SaveModified(); }
+    bool OnOpenDocument(const wxString& path) override;
+    // Saves the current sound under a new name: the recording file is moved there, any other
+    // file copied. False when nothing was saved (the user has been told why).
+    bool OnSaveDocument(const wxString& path) override;
+    int SaveFileWithProgress(const std::string& source, const std::string& target, int move);
+    int CopyOrMoveFile(const std::string& source, const std::string& target, int move, JobProgress* progress);
+    void FillSettings(SheetSettings& s);
+    void RememberRecParams();
+    // 1 on OK; startPage comes back as the page shown when the sheet closed.
+    int RunSettingsSheet(int& startPage, SheetSettings& s);
+    void ApplySettings(const SheetSettings& s);
+    // A capture that runs with other parameters than before the sheet is stopped and, after the
+    // restart delay (during which the program goes on), started again.
+    void RestartCapture();
+    bool RestartPending() const { return m_pRestartTimer && m_pRestartTimer->IsRunning(); }
+
+    // The file-system calls of a save and the runner of its job; tests replace them to make a
+    // disk fill up, a rename cross file systems or the sheet answer by itself.
+    std::function<int(const std::string& from, const std::string& to)> m_Rename;   // 0, else errno
+    std::function<platform::WriteStatus(platform::File&, const void*, size_t)> m_CopyWriter;
+    std::function<int(const std::function<int(JobProgress*)>& job)> m_JobRunner;
+    std::function<int(class CPexmonSheet& sheet)> m_SheetRunner;
 
     // Remembered by the settings command: the restart delay and the recording parameters before
     // the settings sheet ran.
@@ -106,6 +134,12 @@ private:
     void Wind(int direction);
     // The path names an existing file.
     bool CurrentFileExists() const;
+
+    void OnRestartTimer(wxTimerEvent& event);
+    // The start command the restart timer runs: ID_RECORD or ID_MONITOR.
+    int m_nRestartCommand = 0;
+    // Made when first needed: a timer needs the running application.
+    std::unique_ptr<wxTimer> m_pRestartTimer;
 
     static FrameHost s_NoFrame;
     FrameHost* m_pFrame = &s_NoFrame;

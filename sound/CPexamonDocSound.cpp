@@ -41,6 +41,9 @@ void CPexamonDoc::ResetLiveDisplay(Start start)
             g.MarkerPath.clear();
     }
     view->CloseTimeMarkerDialog();
+    // A new activity's first window may have the key of the last one shown before: it is new.
+    g.StopDrawThread();
+    CPexamonApp::m_nShownBlock = -1;
     g.StartDrawThread();
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+// The settings command's sheet: the eight settings pages in their tab order, the recording and
+// capture-time pages locked while sound runs that their values would change, and the page that
+// was shown when it closed (which the document stores as the next start page).
+#include <string>
+
+#include "shell/pages/CColorSetPage.h"
+#include "shell/pages/CFFT3DSpecPage.h"
+#include "shell/pages/CFFTDetailPage.h"
+#include "shell/pages/CFFTPage.h"
+#include "shell/pages/CMeasTimePage.h"
+#include "shell/pages/CPropertySheet.h"
+#include "shell/pages/CRecPropertyPage.h"
+#include "shell/pages/CWaveDspPage.h"
+#include "shell/pages/CWaveletPage.h"
+
+struct SheetSettings;
+
+class CPexmonSheet : public CPropertySheet {
+public:
+    static constexpr int kPages = 8;
+
+    CPexmonSheet(const std::string& caption, wxWindow* parent, int firstPage, int recOrMon, int playing);
+
+    void AddPages();
+    // The two pages that see each other's edits, linked through the record, then every page
+    // loaded from it (before the sheet is shown) or stored into it (after OK).
+    void LoadPages(SheetSettings& s);
+    void StorePages(SheetSettings& s);
+
+    int ShowModal() override;
+
+    // Pages are members, built in this order and destroyed before the sheet's book.
+    CRecPropertyPage m_RecPage;
+    CWaveDspPage m_WavePage;
+    CFFTPage m_FFTPage;
+    CFFTDetailPage m_FFTDetailPage;
+    CFFT3DSpecPage m_FFT3DSpecPage;
+    CMeasTimePage m_MeasTimePage;
+    CWaveletPage m_WaveletPage;
+    CColorSetPage m_ColorPage;
+    int m_bRecOrMon = 0;
+    int m_bPlaying = 0;
+    int m_nActivePage = 0;
+};

@@ -1,0 +1,359 @@
+// The file jobs, the export, the copies and printing as the running program carries them out:
+// each command opens its dialog, the job runs in the progress runner over the main window, and
+// the view shows what changed.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <gtest/gtest.h>
+#include <string>
+
+#include <wx/image.h>
+#include <wx/imagpng.h>
+#include <wx/xrc/xmlres.h>
+#include <wx/eventfilter.h>
+#include <wx/stattext.h>
+
+#include "AppGui.h"
+#include "display/CPexamonView.h"
+#include "display/GraphOutput.h"
+#include "display/RangeFile.h"
+#include "platform/gdi/CPrinterDC.h"
+#include "shell/CAsciiSaveDlg.h"
+#include "shell/CAutoBlankDlg.h"
+#include "shell/CDividDlg.h"
+#include "shell/CFileInfoDlg.h"
+#include "shell/CMainFrame.h"
+#include "shell/CProgressDlg.h"
+#include "shell/CWaveletFilterDlg.h"
+#include "shell/CommandIds.h"
+#include "sound/CPexamonDoc.h"
+#include "support/MessageCapture.h"
+#include "support/WaveFiles.h"
+
+using apptest::App;
+using apptest::Pump;
+
+namespace {
+
+void Command(int id)
+{
+    wxCommandEvent e(wxEVT_MENU, id);
+    App().MainFrame()->GetEventHandler()->ProcessEvent(e);
+}
+
+bool Enabled(int id)
+{
+    wxUpdateUIEvent e(id);
+    e.SetEventObject(App().MainFrame());
+    App().MainFrame()->GetEventHandler()->ProcessEvent(e);
+    return e.GetEnabled();
+}
+
+// Whenever a dialog of type D is shown, act is done on it from inside its own modal loop.
+template <class D>
+class WhenShown : public wxEventFilter {
+public:
+    explicit WhenShown(std::function<void(D&)> act) : m_act(std::move(act)) { wxEvtHandler::AddFilter(this); }
+    ~WhenShown() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
+            if (auto* d = dynamic_cast<D*>(event.GetEventObject())) {
+                ++shown;
+                parent = d->GetParent();
+                if (m_act)
+                    d->CallAfter([this, d] { m_act(*d); });
+            }
+        return Event_Skip;
+    }
+    int shown = 0;
+    wxWindow* parent = nullptr;
+
+private:
+    std::function<void(D&)> m_act;
+};
+
+void Click(wxDialog& d, int id)
+{
+    wxCommandEvent e(wxEVT_BUTTON, id);
+    e.SetEventObject(&d);
+    d.ProcessWindowEvent(e);
+}
+
+// The progress runner: it runs by itself.
+using RunnerSeen = WhenShown<CProgressDlg>;
+
+int Sox(const std::string& args)
+{
+    return std::system(("sox -D -q " + args).c_str());
+}
+
+CPexamonDoc& Doc()
+{
+    return *CPexamonApp::m_pDoc;
+}
+
+CPexamonView& View()
+{
+    return *CPexamonApp::m_pView;
+}
+
+// The current file, as opening it makes it.
+void LoadFile(const std::string& path)
+{
+    CPexamonDoc& doc = Doc();
+    WAVEFORMATEX format;
+    ASSERT_TRUE(doc.m_Wave.ReadWaveFormat(path, format));
+    doc.m_CurrentPath = path;
+    doc.m_Wave.m_CurrentPath = path;
+    doc.m_OpenedFormat = format;
+    doc.m_bLoaded = 1;
+    doc.m_bFirstDraw = 0;
+    doc.m_Wave.SetPosition(0);
+    View().OnInitialUpdate();
+    Pump(50);
+}
+
+// tone 1 s, silence 2 s, tone 1 s, silence 1.5 s, tone 0.5 s at 44100 Hz, 16-bit stereo.
+std::string SilencesFile(const testsupport::TempDir& dir)
+{
+    const std::string tone1 = dir.File("t1.wav"), tone05 = dir.File("t05.wav"), s2 = dir.File("s2.wav"),
+                      s15 = dir.File("s15.wav"), out = dir.File("Documents/take.wav");
+    EXPECT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + tone1 + " synth 1 sine 440 vol 0.5"), 0);
+    EXPECT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + tone05 + " synth 0.5 sine 440 vol 0.5"), 0);
+    EXPECT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + s2 + " trim 0 2"), 0);
+    EXPECT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + s15 + " trim 0 1.5"), 0);
+    EXPECT_EQ(Sox(tone1 + " " + s2 + " " + tone1 + " " + s15 + " " + tone05 + " " + out), 0);
+    return out;
+}
+
+} // namespace
+
+TEST(FileJobs, BlankDetectionPutsItsMarkersInTheViewAndTheSplitCutsThere)
+{
+    apptest::Session session;
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start());
+    const std::string file = SilencesFile(session.Dir());
+    LoadFile(file);
+    ASSERT_TRUE(Enabled(ID_AUTO_BLANK));
+
+    WhenShown<CAutoBlankDlg> blank([](CAutoBlankDlg& d) { Click(d, wxID_OK); });
+    RunnerSeen runner(nullptr);
+    Command(ID_AUTO_BLANK);
+    EXPECT_EQ(runner.shown, 1);
+    EXPECT_EQ(runner.parent, App().MainFrame());
+    // A marker where each silence has lasted its second: 1 s + 1 s and 4 s + 1 s, in both channels.
+    const MarkerTableRecord& table = View().m_graph.MarkerTable;
+    for (int c = 0; c < 2; c++) {
+        ASSERT_EQ(table.Count[c], 2) << "channel " << c;
+        EXPECT_NEAR(static_cast<double>(table.Position[c][0]), 2 * 44100.0, 8);
+        EXPECT_NEAR(static_cast<double>(table.Position[c][1]), 5 * 44100.0, 8);
+    }
+    EXPECT_TRUE(messages.messages.empty());
+
+    // The split at channel 1's markers: three pieces in the folder named after the file.
+    ASSERT_TRUE(Enabled(ID_SPLIT));
+    std::string base;
+    WhenShown<CDividDlg> split([&](CDividDlg& d) {
+        base = d.m_strBaseName;
+        Click(d, wxID_OK);
+    });
+    Command(ID_SPLIT);
+    ASSERT_EQ(base, session.Dir().File("Documents/take/basefile"));
+    const int64_t frames = Doc().m_Wave.m_DataLength / 4;
+    const int64_t ends[] = {table.Position[0][0], table.Position[0][1], frames};
+    int64_t start = 0;
+    for (int j = 0; j < 3; j++) {
+        const std::string piece = SplitPieceName(base, j);
+        ASSERT_TRUE(std::filesystem::exists(piece)) << piece;
+        EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(piece)), kWaveHeaderBytes + (ends[j] - start) * 4);
+        start = ends[j];
+    }
+    EXPECT_FALSE(std::filesystem::exists(SplitPieceName(base, 3)));
+}
+
+TEST(FileJobs, TheExportWritesTheSpectrumShown)
+{
+    apptest::Session session;
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start());
+    LoadFile(SilencesFile(session.Dir()));
+    View().DisplayMode = 1;
+    View().DrawNow();
+    ASSERT_TRUE(Enabled(ID_SPECTRUM_TEXT));
+    std::string path;
+    WhenShown<CAsciiSaveDlg> exportDlg([&](CAsciiSaveDlg& d) {
+        path = d.m_strFileName;
+        Click(d, wxID_OK);
+    });
+    Command(ID_SPECTRUM_TEXT);
+    ASSERT_EQ(path, session.Dir().File("Documents/take.csv"));
+    std::ifstream in(path, std::ios::binary);
+    std::string row;
+    int rows = 0;
+    while (std::getline(in, row)) {
+        ++rows;
+        EXPECT_EQ(row.back(), '\r');
+        EXPECT_EQ(std::count(row.begin(), row.end(), ','), View().m_graph.HoldFlag ? 4 : 2) << row;
+    }
+    // 500 .. 3000 Hz at the window's resolution.
+    EXPECT_GT(rows, 50);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST(FileJobs, TheFilterWithUnitGainsGivesTheFileBackAsTheNewCurrentFile)
+{
+    apptest::Session session;
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start());
+    const std::string file = SilencesFile(session.Dir());
+    LoadFile(file);
+    ASSERT_TRUE(Enabled(ID_WAVELET_FILTER));
+    WhenShown<CWaveletFilterDlg> filter([](CWaveletFilterDlg& d) {
+        Click(d, XRCID("IDC_DEFAULT"));
+        Click(d, wxID_OK);
+    });
+    RunnerSeen runner(nullptr);
+    Command(ID_WAVELET_FILTER);
+    EXPECT_EQ(runner.shown, 1);
+    EXPECT_EQ(Doc().m_CurrentPath, Doc().m_Rec.TempFileName);
+    EXPECT_TRUE(Doc().IsModified());
+    const auto before = testsupport::ReadBytes(file), after = testsupport::ReadBytes(Doc().m_CurrentPath);
+    ASSERT_EQ(before.size(), after.size());
+    int worst = 0;
+    for (size_t i = before.size() - Doc().m_Wave.m_DataLength; i + 1 < before.size(); i += 2)
+        worst = std::max(worst, std::abs(testsupport::Sample16(before, i) - testsupport::Sample16(after, i)));
+    EXPECT_LE(worst, 1);
+    EXPECT_TRUE(messages.messages.empty());
+
+    // The file information of the new current file.
+    std::string seconds;
+    WhenShown<CFileInfoDlg> info([&](CFileInfoDlg& d) {
+        seconds = XRCCTRL(d, "IDC_INFO_TIME", wxStaticText)->GetLabel().utf8_string();
+        d.EndModal(wxID_OK);
+    });
+    Command(ID_FILE_INFO);
+    EXPECT_EQ(seconds, "6 sec");
+    // Nothing to ask at the end: the filtered file is given up.
+    Doc().Modify(false);
+}
+
+namespace {
+
+// A page of 595 x 842 dots (A4 at 72 dpi) printed by the view into a PDF, rendered back.
+wxImage PrintedPage(const testsupport::TempDir& dir, GraphRectangle& inside, int& drawn)
+{
+    const std::string pdf = dir.File("page.pdf"), png = dir.File("page");
+    CPrinterDC* dc = nullptr;
+    EXPECT_TRUE(CPrinterDC::CreatePdf(dc, pdf, 595, 842, 72));
+    inside = GetPrintRect(GraphRectangle{0, 595, 0, 842}, MarginRect{567, 567, 567, 567}, 72, 72);
+    drawn = View().PrintPage(dc, inside);
+    delete dc;
+    EXPECT_EQ(std::system(("pdftoppm -r 72 -png -singlefile " + pdf + " " + png).c_str()), 0);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    return wxImage(wxString::FromUTF8(png + ".png"));
+}
+
+// The page is white outside the rectangle and holds the graph inside it.
+void ExpectInside(const wxImage& page, const GraphRectangle& r)
+{
+    ASSERT_TRUE(page.IsOk());
+    int inside = 0, outside = 0;
+    for (int y = 0; y < page.GetHeight(); y++)
+        for (int x = 0; x < page.GetWidth(); x++) {
+            const bool ink = page.GetRed(x, y) < 200 || page.GetGreen(x, y) < 200 || page.GetBlue(x, y) < 200;
+            if (!ink)
+                continue;
+            // One dot of slack for the rendering's rounding.
+            if (x >= r.left - 1 && x <= r.right && y >= r.top - 1 && y <= r.bottom)
+                ++inside;
+            else
+                ++outside;
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 2000);
+}
+
+} // namespace
+
+TEST(FileJobs, APrintedPageHoldsTheGraphWithinTheMarginsAndTheWindowKeepsItsSize)
+{
+    apptest::Session session;
+    ASSERT_TRUE(session.Start());
+    LoadFile(SilencesFile(session.Dir()));
+    View().DisplayMode = 0;
+    View().DrawNow();
+    const RECT window = View().m_rcClient;
+    GraphRectangle inside;
+    int drawn = 0;
+    const wxImage page = PrintedPage(session.Dir(), inside, drawn);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(inside.left, 28);
+    ExpectInside(page, inside);
+    EXPECT_EQ(View().m_rcClient.right, window.right);
+    EXPECT_EQ(View().m_rcClient.bottom, window.bottom);
+
+    // While sound runs the page is the last analysed block, and the live drawing keeps the
+    // window's size; the 3-D history is only on the window and is not printed.
+    Doc().m_Wave.m_Monitoring = 1;
+    const wxImage live = PrintedPage(session.Dir(), inside, drawn);
+    EXPECT_EQ(drawn, 1);
+    ExpectInside(live, inside);
+    EXPECT_EQ(View().m_rcClient.right, window.right);
+    View().DisplayMode = 3;
+    PrintedPage(session.Dir(), inside, drawn);
+    EXPECT_EQ(drawn, 0);
+    testsupport::MessageCapture messages;
+    Command(ID_PRINT_DIRECT);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    Doc().m_Wave.m_Monitoring = 0;
+}
+
+namespace {
+
+std::string ReadClipboard(const std::string& args)
+{
+    auto run = std::async(std::launch::async, [args] {
+        std::string out;
+        FILE* p = popen(("timeout 10 xclip -selection clipboard -o " + args + " 2>/dev/null").c_str(), "r");
+        if (!p)
+            return out;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+        return out;
+    });
+    apptest::PumpUntil([&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000);
+    return run.get();
+}
+
+} // namespace
+
+TEST(FileJobs, TheCopiesOfferTheImageAndTheSvg)
+{
+    apptest::Session session;
+    ASSERT_TRUE(session.Start());
+    LoadFile(SilencesFile(session.Dir()));
+    View().DrawNow();
+    ASSERT_TRUE(Enabled(ID_COPY_PICTURE));
+    Command(ID_COPY_PICTURE);
+    const std::string targets = ReadClipboard("-t TARGETS");
+    EXPECT_NE(targets.find("image/svg+xml"), std::string::npos) << targets;
+    EXPECT_NE(targets.find("image/png"), std::string::npos) << targets;
+    const std::string svg = ReadClipboard("-t image/svg+xml");
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    // The drawing of the file, not an empty frame: far more than a frame's few paths.
+    EXPECT_GT(svg.size(), 20000u);
+
+    Command(ID_COPY_BITMAP);
+    const std::string bitmap = ReadClipboard("-t TARGETS");
+    EXPECT_NE(bitmap.find("image/png"), std::string::npos) << bitmap;
+    EXPECT_EQ(bitmap.find("image/svg+xml"), std::string::npos);
+}
