@@ -79,6 +79,9 @@ public:
     bool OnSaveDocument(const wxString& path) override;
     int SaveFileWithProgress(const std::string& source, const std::string& target, int move);
     int CopyOrMoveFile(const std::string& source, const std::string& target, int move, JobProgress* progress);
+    // The copy or move of a save in the progress runner over the main window (CPexamonDocJobs.cpp);
+    // without a running program it runs as it is. 1 when it was saved.
+    int RunCopyJob(const std::string& source, const std::string& target, int move);
     void FillSettings(SheetSettings& s);
     void RememberRecParams();
     // 1 on OK; startPage comes back as the page shown when the sheet closed.

@@ -133,7 +133,7 @@ int CPexamonDoc::SaveFileWithProgress(const std::string& source, const std::stri
     auto job = [&](JobProgress* progress) { return CopyOrMoveFile(source, target, move, progress); };
     if (m_JobRunner)
         return m_JobRunner(job) == 1 ? 1 : 0;
-    return job(nullptr) == 1 ? 1 : 0;
+    return RunCopyJob(source, target, move);
 }
 
 int CPexamonDoc::CopyOrMoveFile(const std::string& source, const std::string& target, int move, JobProgress* progress)

@@ -1,6 +1,8 @@
 // The document's wavelet filter of the current file and its file information.
 #include <mutex>
 
+#include <wx/app.h>
+
 #include "display/CPexamonView.h"
 #include "platform/files/File.h"
 #include "platform/strings/StringTable.h"
@@ -94,6 +96,20 @@ void CPexamonDoc::OnWaveletFilter(wxCommandEvent&)
     }
     if (view)
         view->Invalidate();
+}
+
+int CPexamonDoc::RunCopyJob(const std::string& source, const std::string& target, int move)
+{
+    if (!CPexamonApp::Get() || !wxTheApp->GetTopWindow())
+        return CopyOrMoveFile(source, target, move, nullptr) == 1 ? 1 : 0;
+    CProgressDlg runner;
+    runner.m_nMode = CProgressDlg::kCopyOrMove;
+    runner.m_pDoc = this;
+    runner.m_strSource = source;
+    runner.m_strTarget = target;
+    runner.m_bMove = move;
+    runner.m_Job = [this, source, target, move](CProgressDlg& dlg) { return CopyOrMoveFile(source, target, move, &dlg); };
+    return runner.DoModal() == platform::IDOK ? 1 : 0;
 }
 
 void CPexamonDoc::OnFileInfo(wxCommandEvent&)

@@ -11,15 +11,18 @@
 #include <string>
 
 #include <wx/image.h>
+#include <wx/listbox.h>
 #include <wx/imagpng.h>
 #include <wx/xrc/xmlres.h>
 #include <wx/eventfilter.h>
+#include <wx/evtloop.h>
 #include <wx/stattext.h>
 
 #include "AppGui.h"
 #include "display/CPexamonView.h"
 #include "display/GraphOutput.h"
 #include "display/RangeFile.h"
+#include "platform/profile/Profile.h"
 #include "platform/gdi/CPrinterDC.h"
 #include "shell/CAsciiSaveDlg.h"
 #include "shell/CAutoBlankDlg.h"
@@ -27,6 +30,7 @@
 #include "shell/CFileInfoDlg.h"
 #include "shell/CMainFrame.h"
 #include "shell/CProgressDlg.h"
+#include "shell/CSelectSoundCardDlg.h"
 #include "shell/CWaveletFilterDlg.h"
 #include "shell/CommandIds.h"
 #include "sound/CPexamonDoc.h"
@@ -83,8 +87,35 @@ void Click(wxDialog& d, int id)
     d.ProcessWindowEvent(e);
 }
 
+// With PEXAMON_SNAPSHOTS set to a folder, the screen is saved there as name.png (for looking at
+// the dialogs as they open from the program); otherwise nothing.
+void Snapshot(const char* name)
+{
+    const char* folder = std::getenv("PEXAMON_SNAPSHOTS");
+    if (!folder || !*folder)
+        return;
+    for (int i = 0; i < 30; i++) {
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            loop->YieldFor(wxEVT_CATEGORY_UI);
+        wxMilliSleep(10);
+    }
+    const std::string cmd = std::string("import -window root '") + folder + "/" + name + ".png'";
+    if (std::system(cmd.c_str()) != 0)
+        ADD_FAILURE() << cmd;
+}
+
 // The progress runner: it runs by itself.
-using RunnerSeen = WhenShown<CProgressDlg>;
+struct RunnerSeen : WhenShown<CProgressDlg> {
+    explicit RunnerSeen(const char* snapshot = nullptr)
+        : WhenShown<CProgressDlg>([snapshot](CProgressDlg& d) {
+              if (snapshot) {
+                  d.SetProgress(42, 100);
+                  Snapshot(snapshot);
+              }
+          })
+    {
+    }
+};
 
 int Sox(const std::string& args)
 {
@@ -101,19 +132,11 @@ CPexamonView& View()
     return *CPexamonApp::m_pView;
 }
 
-// The current file, as opening it makes it.
 void LoadFile(const std::string& path)
 {
-    CPexamonDoc& doc = Doc();
-    WAVEFORMATEX format;
-    ASSERT_TRUE(doc.m_Wave.ReadWaveFormat(path, format));
-    doc.m_CurrentPath = path;
-    doc.m_Wave.m_CurrentPath = path;
-    doc.m_OpenedFormat = format;
-    doc.m_bLoaded = 1;
-    doc.m_bFirstDraw = 0;
-    doc.m_Wave.SetPosition(0);
-    View().OnInitialUpdate();
+    ASSERT_TRUE(App().OpenDocumentFile(path));
+    ASSERT_EQ(Doc().m_CurrentPath, path);
+    ASSERT_TRUE(Doc().m_bLoaded);
     Pump(50);
 }
 
@@ -141,8 +164,11 @@ TEST(FileJobs, BlankDetectionPutsItsMarkersInTheViewAndTheSplitCutsThere)
     LoadFile(file);
     ASSERT_TRUE(Enabled(ID_AUTO_BLANK));
 
-    WhenShown<CAutoBlankDlg> blank([](CAutoBlankDlg& d) { Click(d, wxID_OK); });
-    RunnerSeen runner(nullptr);
+    WhenShown<CAutoBlankDlg> blank([](CAutoBlankDlg& d) {
+        Snapshot("CAutoBlankDlg");
+        Click(d, wxID_OK);
+    });
+    RunnerSeen runner;
     Command(ID_AUTO_BLANK);
     EXPECT_EQ(runner.shown, 1);
     EXPECT_EQ(runner.parent, App().MainFrame());
@@ -160,6 +186,7 @@ TEST(FileJobs, BlankDetectionPutsItsMarkersInTheViewAndTheSplitCutsThere)
     std::string base;
     WhenShown<CDividDlg> split([&](CDividDlg& d) {
         base = d.m_strBaseName;
+        Snapshot("CDividDlg");
         Click(d, wxID_OK);
     });
     Command(ID_SPLIT);
@@ -188,6 +215,7 @@ TEST(FileJobs, TheExportWritesTheSpectrumShown)
     std::string path;
     WhenShown<CAsciiSaveDlg> exportDlg([&](CAsciiSaveDlg& d) {
         path = d.m_strFileName;
+        Snapshot("CAsciiSaveDlg");
         Click(d, wxID_OK);
     });
     Command(ID_SPECTRUM_TEXT);
@@ -214,10 +242,11 @@ TEST(FileJobs, TheFilterWithUnitGainsGivesTheFileBackAsTheNewCurrentFile)
     LoadFile(file);
     ASSERT_TRUE(Enabled(ID_WAVELET_FILTER));
     WhenShown<CWaveletFilterDlg> filter([](CWaveletFilterDlg& d) {
+        Snapshot("CWaveletFilterDlg");
         Click(d, XRCID("IDC_DEFAULT"));
         Click(d, wxID_OK);
     });
-    RunnerSeen runner(nullptr);
+    RunnerSeen runner("CProgressDlg");
     Command(ID_WAVELET_FILTER);
     EXPECT_EQ(runner.shown, 1);
     EXPECT_EQ(Doc().m_CurrentPath, Doc().m_Rec.TempFileName);
@@ -234,6 +263,7 @@ TEST(FileJobs, TheFilterWithUnitGainsGivesTheFileBackAsTheNewCurrentFile)
     std::string seconds;
     WhenShown<CFileInfoDlg> info([&](CFileInfoDlg& d) {
         seconds = XRCCTRL(d, "IDC_INFO_TIME", wxStaticText)->GetLabel().utf8_string();
+        Snapshot("CFileInfoDlg");
         d.EndModal(wxID_OK);
     });
     Command(ID_FILE_INFO);
@@ -253,6 +283,12 @@ wxImage PrintedPage(const testsupport::TempDir& dir, GraphRectangle& inside, int
     inside = GetPrintRect(GraphRectangle{0, 595, 0, 842}, MarginRect{567, 567, 567, 567}, 72, 72);
     drawn = View().PrintPage(dc, inside);
     delete dc;
+    if (const char* folder = std::getenv("PEXAMON_SNAPSHOTS"))
+        if (drawn) {
+            static int n = 0;
+            std::filesystem::copy_file(pdf, std::string(folder) + "/page" + std::to_string(++n) + ".pdf",
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
     EXPECT_EQ(std::system(("pdftoppm -r 72 -png -singlefile " + pdf + " " + png).c_str()), 0);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
@@ -356,4 +392,23 @@ TEST(FileJobs, TheCopiesOfferTheImageAndTheSvg)
     const std::string bitmap = ReadClipboard("-t TARGETS");
     EXPECT_NE(bitmap.find("image/png"), std::string::npos) << bitmap;
     EXPECT_EQ(bitmap.find("image/svg+xml"), std::string::npos);
+}
+
+TEST(FileJobs, TheSoundCardCommandShowsBothListsAndStoresTheChoice)
+{
+    apptest::Session session;
+    ASSERT_TRUE(session.Start());
+    int listed = -1;
+    WhenShown<CSelectSoundCardDlg> cards([&](CSelectSoundCardDlg& d) {
+        listed = static_cast<int>(d.m_listPlay->GetCount());
+        if (listed > 0)
+            d.m_listPlay->SetSelection(0);
+        d.m_listRecord->SetSelection(wxNOT_FOUND);
+        Snapshot("CSelectSoundCardDlg");
+        Click(d, wxID_OK);
+    });
+    Command(ID_SELECT_SOUND_CARD);
+    ASSERT_EQ(cards.shown, 1);
+    EXPECT_EQ(platform::Profile::Instance().GetInt("SoundCard", "DevIdNo1", 99), listed > 0 ? 0 : -1);
+    EXPECT_EQ(platform::Profile::Instance().GetInt("SoundCard", "DevIdNo2", 99), -1) << "nothing chosen";
 }
