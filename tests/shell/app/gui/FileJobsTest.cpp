@@ -12,6 +12,8 @@
 
 #include <wx/image.h>
 #include <wx/listbox.h>
+#include <wx/print.h>
+#include <wx/textctrl.h>
 #include <wx/imagpng.h>
 #include <wx/xrc/xmlres.h>
 #include <wx/eventfilter.h>
@@ -29,6 +31,7 @@
 #include "shell/CDividDlg.h"
 #include "shell/CFileInfoDlg.h"
 #include "shell/CMainFrame.h"
+#include "shell/CMarginDlg.h"
 #include "shell/CProgressDlg.h"
 #include "shell/CSelectSoundCardDlg.h"
 #include "shell/CWaveletFilterDlg.h"
@@ -411,4 +414,38 @@ TEST(FileJobs, TheSoundCardCommandShowsBothListsAndStoresTheChoice)
     ASSERT_EQ(cards.shown, 1);
     EXPECT_EQ(platform::Profile::Instance().GetInt("SoundCard", "DevIdNo1", 99), listed > 0 ? 0 : -1);
     EXPECT_EQ(platform::Profile::Instance().GetInt("SoundCard", "DevIdNo2", 99), -1) << "nothing chosen";
+}
+
+TEST(FileJobs, PageSetupStoresTheMarginsAndThePreviewShowsThePage)
+{
+    apptest::Session session;
+    ASSERT_TRUE(session.Start());
+    LoadFile(SilencesFile(session.Dir()));
+    int shownLeft = 0;
+    WhenShown<CMarginDlg> margins([&](CMarginDlg& d) {
+        shownLeft = d.m_rcMargin.left;
+        XRCCTRL(d, "IDC_MARGIN_LEFT", wxTextCtrl)->SetValue("1234");
+        Snapshot("CMarginDlg");
+        Click(d, wxID_OK);
+    });
+    Command(ID_PAGE_SETUP);
+    EXPECT_EQ(shownLeft, 1000) << "567 twips in hundredths of a millimetre";
+    EXPECT_EQ(App().m_rcMargin.left, 697);
+    EXPECT_EQ(App().m_rcMargin.top, 567);
+    EXPECT_EQ(platform::Profile::Instance().GetInt("Margin", "left", 0), 697);
+
+    ASSERT_TRUE(Enabled(ID_PRINT_PREVIEW));
+    Command(ID_PRINT_PREVIEW);
+    wxPreviewFrame* preview = nullptr;
+    apptest::PumpUntil([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if ((preview = dynamic_cast<wxPreviewFrame*>(w)))
+                return true;
+        return false;
+    }, 5000);
+    ASSERT_NE(preview, nullptr);
+    Pump(300);
+    Snapshot("PrintPreview");
+    preview->Close(true);
+    Pump(100);
 }
