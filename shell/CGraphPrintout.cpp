@@ -34,6 +34,11 @@ bool CGraphPrintout::OnPrintPage(int page)
     if (width <= 0 || height <= 0 || dotsX <= 0 || dotsY <= 0)
         return false;
     cairo_save(cr);
+    // The preview draws on a bitmap of its own size; wx scales its own drawing calls to it, so
+    // the page's dots are scaled to it here.
+    const wxSize device = dc->GetSize();
+    if (device.x > 0 && device.y > 0 && (device.x != width || device.y != height))
+        cairo_scale(cr, static_cast<double>(device.x) / width, static_cast<double>(device.y) / height);
     CPrinterDC printer(cr, width, height, dotsX);
     m_rcLastPage = GetPrintRect(GraphRectangle{0, width, 0, height}, m_margins, dotsX, dotsY);
     const int drawn = m_drawer(&printer, m_rcLastPage);

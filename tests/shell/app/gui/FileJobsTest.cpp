@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <gtest/gtest.h>
 #include <string>
 
 #include <wx/image.h>
 #include <wx/listbox.h>
+#include <wx/print.h>
+#include <wx/textctrl.h>
 #include <wx/imagpng.h>
 #include <wx/xrc/xmlres.h>
 #include <wx/eventfilter.h>
@@ -29,6 +32,7 @@
 #include "shell/CDividDlg.h"
 #include "shell/CFileInfoDlg.h"
 #include "shell/CMainFrame.h"
+#include "shell/CMarginDlg.h"
 #include "shell/CProgressDlg.h"
 #include "shell/CSelectSoundCardDlg.h"
 #include "shell/CWaveletFilterDlg.h"
@@ -411,4 +415,76 @@ TEST(FileJobs, TheSoundCardCommandShowsBothListsAndStoresTheChoice)
     ASSERT_EQ(cards.shown, 1);
     EXPECT_EQ(platform::Profile::Instance().GetInt("SoundCard", "DevIdNo1", 99), listed > 0 ? 0 : -1);
     EXPECT_EQ(platform::Profile::Instance().GetInt("SoundCard", "DevIdNo2", 99), -1) << "nothing chosen";
+}
+
+TEST(FileJobs, PageSetupStoresTheMarginsAndThePreviewShowsThePage)
+{
+    apptest::Session session;
+    ASSERT_TRUE(session.Start());
+    LoadFile(SilencesFile(session.Dir()));
+    int shownLeft = 0;
+    WhenShown<CMarginDlg> margins([&](CMarginDlg& d) {
+        shownLeft = d.m_rcMargin.left;
+        XRCCTRL(d, "IDC_MARGIN_LEFT", wxTextCtrl)->SetValue("1234");
+        Snapshot("CMarginDlg");
+        Click(d, wxID_OK);
+    });
+    Command(ID_PAGE_SETUP);
+    EXPECT_EQ(shownLeft, 1000) << "567 twips in hundredths of a millimetre";
+    EXPECT_EQ(App().m_rcMargin.left, 697);
+    EXPECT_EQ(App().m_rcMargin.top, 567);
+    EXPECT_EQ(platform::Profile::Instance().GetInt("Margin", "left", 0), 697);
+
+    ASSERT_TRUE(Enabled(ID_PRINT_PREVIEW));
+    Command(ID_PRINT_PREVIEW);
+    wxPreviewFrame* preview = nullptr;
+    apptest::PumpUntil([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if ((preview = dynamic_cast<wxPreviewFrame*>(w)))
+                return true;
+        return false;
+    }, 5000);
+    ASSERT_NE(preview, nullptr);
+    Pump(300);
+    Snapshot("PrintPreview");
+    preview->Close(true);
+    Pump(100);
+}
+
+TEST(FileJobs, TheMarkersOfTheHistoryDisplaysPrintOnThePage)
+{
+    apptest::Session session;
+    ASSERT_TRUE(session.Start());
+    LoadFile(SilencesFile(session.Dir()));
+    View().DisplayMode = 4;
+    // The red dots of a page with the table as it is, with a marker in the silence at 2 s.
+    auto redOnPage = [&](bool marker) {
+        {
+            std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+            MarkerTableRecord& table = View().m_graph.MarkerTable;
+            table = MarkerTableRecord{};
+            if (marker) {
+                table.Position[0][0] = 2 * 44100;
+                table.InUse[0][0] = 1;
+                table.Count[0] = 1;
+            }
+        }
+        View().DrawNow();
+        GraphRectangle inside;
+        int drawn = 0;
+        const wxImage page = PrintedPage(session.Dir(), inside, drawn);
+        EXPECT_EQ(drawn, 1);
+        ExpectInside(page, inside);
+        // The longest red run down one column of dots: a marker line crosses the pane.
+        int longest = 0;
+        for (int x = 0; x < page.GetWidth(); x++) {
+            int red = 0;
+            for (int y = 0; y < page.GetHeight(); y++)
+                red += page.GetRed(x, y) > 200 && page.GetGreen(x, y) < 80 && page.GetBlue(x, y) < 80;
+            longest = std::max(longest, red);
+        }
+        return longest;
+    };
+    EXPECT_LT(redOnPage(false), 100);
+    EXPECT_GT(redOnPage(true), 200) << "the marker line runs down the page's pane";
 }
