@@ -8,6 +8,7 @@
 
 #include "display/CDrawWavelet.h"
 #include "display/GraphViewHost.h"
+#include "platform/gdi/CFont.h"
 #include "platform/gdi/GdiTypes.h"
 #include "sound/WaveSource.h"
 
@@ -27,6 +28,9 @@ public:
 
     // The paint dispatch and what the history displays share (CDraw3DWavePaint.cpp).
     void Paint(CDC* dc);
+    // The scale font as Paint last made it, and from what: made again only when that changes.
+    std::unique_ptr<platform::CFont> PaintFont;
+    LOGFONTW PaintFontFrom;
     void GetLevelRange(double& max, double& min, bool current);
     double GetElapsedSeconds();
     void DrawMarkerOverlay(CDC* dc);

@@ -1,5 +1,7 @@
 // The paint dispatch: one picture of the current display mode into a device context, and the small
 // operations the two history displays share.
+#include <cstring>
+
 #include "display/CDraw3DWave.h"
 #include "platform/gdi/CDC.h"
 #include "appbase/CPexamonAppBase.h"
@@ -32,8 +34,13 @@ void CDraw3DWave::Paint(CDC* dc)
 
     LOGFONTW lf;
     CPexamonAppBase::ScaleLogFont(lf, dc, ScaleFont.LogFont);
-    CFont font;
-    CFont* oldFont = font.CreateFontIndirect(&lf) ? dc->SelectObject(&font) : nullptr;
+    if (!PaintFont || std::memcmp(&PaintFontFrom, &lf, sizeof lf) != 0) {
+        PaintFont = std::make_unique<CFont>();
+        if (!PaintFont->CreateFontIndirect(&lf))
+            PaintFont.reset();
+        PaintFontFrom = lf;
+    }
+    CFont* oldFont = PaintFont ? dc->SelectObject(PaintFont.get()) : nullptr;
     dc->SetTextColor(printing ? 0x000000 : ScaleFont.TextColor);
 
     if (dc->HasAttribDC()) {
@@ -50,7 +57,9 @@ void CDraw3DWave::Paint(CDC* dc)
         ShownMax += 1;
         ShownMin -= 1;
     }
-    if (DisplayMode >= 0 && DisplayMode <= 2 && !printing) {
+    // The waveform and the spectrum get their background with the frame they may keep.
+    FrameCacheable = (DisplayMode == 0 || DisplayMode == 1) && !printing;
+    if (DisplayMode >= 0 && DisplayMode <= 2 && !printing && !FrameCacheable) {
         CBrush background(AppColor);
         dc->FillRect(RECT{GraphRect.left, GraphRect.top, GraphRect.right, GraphRect.bottom}, &background);
     }
@@ -68,6 +77,7 @@ void CDraw3DWave::Paint(CDC* dc)
     case 4: DrawTimeFreqChart(dc); break;
     default: break;
     }
+    FrameCacheable = 0;
     if (oldFont)
         dc->SelectObject(oldFont);
 }

@@ -5,6 +5,7 @@
 // The document, the view, the settings exchange and the dialogs use the members directly.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,8 +125,14 @@ public:
     const OctaveBandTable* BandTable(int kind) const;   // 1, 2, 3: 1/1, 1/3, 1/12 octave; else null
 
     // A double pixel coordinate to int: plus 0.5, truncated toward zero, clamped in double first so
-    // that huge or non-finite values cannot overflow.
-    static int ToPixel(double v);
+    // that huge or non-finite values cannot overflow. Inline: the curves map every bin with it.
+    static int ToPixel(double v)
+    {
+        constexpr double kLimit = 1e9;   // far outside any surface, far inside int
+        if (v != v)
+            return 0;
+        return static_cast<int>((v < -kLimit ? -kLimit : v > kLimit ? kLimit : v) + 0.5);
+    }
     // The level mapping of a pane from top to bottom for the range max..min: y = offset + scale * v.
     static void LevelMapping(int top, int bottom, double max, double min, double& scale, double& offset);
 
@@ -173,6 +180,17 @@ public:
     static COLORREF DeviceColor(CDC* dc, COLORREF screen, COLORREF printed);
     int DrawFrame(CDC* dc);
     void DrawAxes(CDC* dc);
+    // The frame of a screen paint (background of the graph rectangle, panes, grid, axes, labels)
+    // is kept as pixels with the values it was drawn from; a later frame drawn from the same
+    // values gets the pixels back instead of being drawn again. Paint sets FrameCacheable for the
+    // paints that may use it and then leaves the background to DrawFrame.
+    std::string FrameKey(CDC* dc) const;
+    struct FramePicture {
+        std::string key;
+        std::vector<uint32_t> pixels;
+    };
+    FramePicture FrameCache;
+    int FrameCacheable = 0;
     void DrawLinearFreqAxis(CDC* dc, int c);
     void DrawLogFreqAxis(CDC* dc, int c);
     void DrawOctaveAxis(CDC* dc, int c);
@@ -196,6 +214,19 @@ public:
                           double yOffset, int left, int top, int right, int bottom, int axisFlag, int selector, int c);
     void DrawSpectrumLineBins(CDC* dc, const float* values, double xScale, double xOffset, double yScale,
                               double yOffset, int left, int top, int right, int bottom, int selector, int c);
+    // The column of every bin of a curve's mapping, kept while the mapping stays: block after
+    // block the spectrum's curves put the same bins into the same columns.
+    struct BinColumns {
+        int from = 0, to = -1, axisFlag = -1, axisKind = -1, bins = 0;
+        uint32_t rate = 0;
+        double xScale = 0, xOffset = 0;
+        std::vector<int> x;   // x[i - from]
+    };
+    BinColumns ColumnCache[2];
+    BinColumns WaveColumnCache[2];
+    // The columns of map for bins from..to (xOf of each), made again when any of the values differ.
+    const int* MapColumns(BinColumns& map, int from, int to, double xScale, double xOffset, int axisFlag,
+                          const std::function<int(int)>& xOf);
     void DrawOctaveBars(CDC* dc, const float* values, double xScale, double xOffset, double yScale, double yOffset,
                         int top, int right, int bottom, int selector, int c);
     void DrawPeakLabels(CDC* dc, const float* values, double xScale, double xOffset, int top, int bottom,

@@ -118,13 +118,34 @@ void CDrawWave::DrawSpectrumGraph(CDC* dc)
     CursorLastAxis = FFTMemFlag;
 }
 
+const int* CDrawWave::MapColumns(BinColumns& map, int from, int to, double xScale, double xOffset, int axisFlag,
+                                 const std::function<int(int)>& xOf)
+{
+    if (map.from != from || map.to != to || map.axisFlag != axisFlag || map.xScale != xScale ||
+        map.xOffset != xOffset || map.axisKind != FFTMemFlag || map.bins != DataCount ||
+        map.rate != DataFormat.nSamplesPerSec || map.x.empty()) {
+        map.x.resize(static_cast<size_t>(to - from + 1));
+        for (int i = from; i <= to; ++i)
+            map.x[i - from] = xOf(i);
+        map.from = from;
+        map.to = to;
+        map.axisFlag = axisFlag;
+        map.xScale = xScale;
+        map.xOffset = xOffset;
+        map.axisKind = FFTMemFlag;
+        map.bins = DataCount;
+        map.rate = DataFormat.nSamplesPerSec;
+    }
+    return map.x.data() - from;
+}
+
 // At most two points per pixel column: the extremes of the bins that fall into it.
 void CDrawWave::DrawSpectrumLine(CDC* dc, const float* values, double start, double xScale, double xOffset,
                                  double yScale, double yOffset, int left, int top, int right, int bottom,
                                  int axisFlag, int selector, int c)
 {
     int from, to;
-    if (!values || !ReadableBins(c, from, to))
+    if (!values || !ReadableBins(c, from, to) || to < from)
         return;
     const size_t room = 2 * static_cast<size_t>(std::max(right - left, 0)) + 10;
     std::vector<POINT> points;
@@ -133,23 +154,31 @@ void CDrawWave::DrawSpectrumLine(CDC* dc, const float* values, double start, dou
     const std::vector<double>& notes = BinAxisTable();
     auto axisOf = [&](int i) { return i < static_cast<int>(notes.size()) ? notes[i] : BinToAxis(i, 0); };
     auto xOf = [&](int i) { return ToPixel((axisFlag ? axisOf(i) : double(i)) * xScale + xOffset); };
+    const int* column = MapColumns(ColumnCache[c == 1 ? 1 : 0], from, to, xScale, xOffset, axisFlag, xOf);
     // The columns of bins first..last, appended to list while it has room.
     auto columns = [&](std::vector<POINT>& list, int first, int last, int xStart) {
         int xc = xStart;
         float hi = values[first], lo = hi;
-        for (int i = first + 1; i <= last; ++i) {
-            int x = xOf(i);
-            if (x != xc) {
+        int i = first + 1;
+        while (i <= last) {
+            if (column[i] != xc) {
                 if (list.size() + 2 > room)
                     break;
                 list.push_back(POINT{xc, yOf(hi)});
                 if (hi != lo)
                     list.push_back(POINT{xc, yOf(lo)});
-                xc = x;
+                xc = column[i];
                 hi = lo = values[i];
+                ++i;
             }
-            hi = std::max(hi, values[i]);
-            lo = std::min(lo, values[i]);
+            // The rest of the bins of this column.
+            int end = i;
+            while (end <= last && column[end] == xc)
+                ++end;
+            for (; i < end; ++i) {
+                hi = std::max(hi, values[i]);
+                lo = std::min(lo, values[i]);
+            }
         }
     };
 
@@ -171,7 +200,7 @@ void CDrawWave::DrawSpectrumLine(CDC* dc, const float* values, double start, dou
         if (first <= last) {
             std::vector<POINT> band;
             band.reserve(room);
-            columns(band, first, last, xOf(first));
+            columns(band, first, last, column[first]);
             CPen red(PS_SOLID, 1, DeviceColor(dc, SpecColor1, 0x0000FF));
             dc->SelectObject(&red);
             dc->Polyline(band.data(), static_cast<int>(band.size()));

@@ -106,6 +106,16 @@ int CDrawWave::DrawFrame(CDC* dc)
     if (g.right < g.left || g.bottom < g.top)
         return 0;
 
+    std::string key;
+    const RECT area{g.left, g.top, g.right, g.bottom};
+    if (FrameCacheable) {
+        key = FrameKey(dc);
+        if (key == FrameCache.key && dc->CopyPixelsIn(area, FrameCache.pixels))
+            return 1;
+        CBrush background(AppColor);
+        dc->FillRect(area, &background);
+    }
+
     // Legend, standing on the pane's top edge.
     unsigned oldAlign = dc->SetTextAlign(TA_LEFT | TA_BOTTOM);
     const bool overlaid = both && ((spectrum && OverlayFlg != 0) || (waveform && n2ChMethod == 1));
@@ -152,7 +162,40 @@ int CDrawWave::DrawFrame(CDC* dc)
     dc->SelectObject(oldBrush);
     dc->SelectObject(oldPen);
     DrawAxes(dc);
+    // A picture that cannot give its pixels leaves the kept frame as it was: it still is the frame
+    // of its key.
+    if (FrameCacheable && dc->CopyPixelsOut(area, FrameCache.pixels))
+        FrameCache.key = std::move(key);
     return 1;
+}
+
+namespace {
+
+template <typename T>
+void Append(std::string& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+} // namespace
+
+std::string CDrawWave::FrameKey(CDC* dc) const
+{
+    // Everything DrawFrame, DrawAxes and the axes read, and the picture they draw on.
+    std::string key;
+    key.reserve(256);
+    for (int v : {GraphRect.left, GraphRect.top, GraphRect.right, GraphRect.bottom, dc->Width(), dc->Height(),
+                  CharWidth, CharHeight, DisplayMode, Channel1Shown, Channel2Shown, OverlayFlg, n2ChMethod,
+                  FFTMemFlag, Spector, DataCount, IndexStart[0], IndexStart[1], IndexEnd[0], IndexEnd[1], SecFlg,
+                  YDSP2})
+        Append(key, v);
+    for (COLORREF c : {AppColor, FrameColor, BaseColor, SpecColor0, SpecColor1, ScaleFont.TextColor})
+        Append(key, c);
+    Append(key, DataFormat.nSamplesPerSec);
+    Append(key, ShownMax);
+    Append(key, ShownMin);
+    Append(key, ScaleFont.LogFont);
+    return key;
 }
 
 void CDrawWave::DrawAxes(CDC* dc)

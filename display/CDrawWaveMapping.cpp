@@ -37,13 +37,6 @@ void ScanRange(const CDrawWave& g, int c, int& start, int& end)
 
 } // namespace
 
-int CDrawWave::ToPixel(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    return static_cast<int>(std::clamp(v, -kPixelLimit, kPixelLimit) + 0.5);
-}
-
 void CDrawWave::LevelMapping(int top, int bottom, double max, double min, double& scale, double& offset)
 {
     if (max == min) {

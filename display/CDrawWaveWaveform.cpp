@@ -100,21 +100,30 @@ void CDrawWave::DrawWaveTrace(CDC* dc, const float* buffer, double xScale, doubl
     auto yOf = [&](double v) { return std::clamp(ToPixel(v * yScale + yOffset), top, bottom); };
     auto xOf = [&](int i) { return ToPixel(i * xScale + xOffset); };
 
-    int xc = xOf(from);
+    const int* column = MapColumns(WaveColumnCache[channel], from, to, xScale, xOffset, 0, xOf);
+
+    int xc = column[from];
     double hi = value(from), lo = hi;
-    for (int i = from; i <= to; ++i) {
-        int x = xOf(i);
-        double v = value(i);
-        if (x != xc) {
+    int i = from;
+    while (i <= to) {
+        if (column[i] != xc) {
+            const double v = value(i);
             dc->MoveTo(xc, yOf(hi));
             if (hi != lo)
                 dc->LineTo(xc, yOf(lo));
-            dc->LineTo(x, yOf(v));
-            xc = x;
+            dc->LineTo(column[i], yOf(v));
+            xc = column[i];
             hi = lo = v;
         }
-        hi = std::max(hi, v);
-        lo = std::min(lo, v);
+        // The samples of this column.
+        int end = i + 1;
+        while (end <= to && column[end] == xc)
+            ++end;
+        for (; i < end; ++i) {
+            const double v = value(i);
+            hi = std::max(hi, v);
+            lo = std::min(lo, v);
+        }
     }
     dc->SelectObject(oldPen);
 }

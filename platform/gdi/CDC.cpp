@@ -315,14 +315,32 @@ void CDC::PixelLine(int x0, int y0, int x1, int y1)
             std::fill_n(m_pixels + static_cast<size_t>(y0) * m_stride + a, b - a, rgb);
         return;
     }
-    if (dx == 0 && m_penStyle == PS_SOLID && m_rop != R2_NOT) {
-        int a = sy > 0 ? y0 : y1 + 1, b = sy > 0 ? y1 : y0 + 1;
+    // Rows [a, b) of column x, clipped.
+    auto column = [&](int x, int a, int b) {
+        if (x < left || x >= right)
+            return;
         a = std::max(a, top);
         b = std::min(b, bottom);
         const ptrdiff_t stride = m_stride;
-        uint32_t* p = m_pixels + static_cast<size_t>(std::max(a, 0)) * stride + x0;
+        uint32_t* p = m_pixels + static_cast<size_t>(std::max(a, 0)) * stride + x;
         for (int y = a; y < b; ++y, p += stride)
             *p = rgb;
+    };
+    if (dx == 0 && m_penStyle == PS_SOLID && m_rop != R2_NOT) {
+        column(x0, sy > 0 ? y0 : y1 + 1, sy > 0 ? y1 : y0 + 1);
+        return;
+    }
+    // A steep step to the next column, as the curves of the displays are made of: the walk below
+    // puts its first du / 2 + 1 pixels in the starting column and the rest in the next one.
+    if (dx == 1 && dy >= 2 && m_penStyle == PS_SOLID && m_rop != R2_NOT) {
+        const int split = static_cast<int>(dy / 2 + 1);
+        if (sy > 0) {
+            column(x0, y0, y0 + split);
+            column(x1, y0 + split, y1);
+        } else {
+            column(x0, y0 - split + 1, y0 + 1);
+            column(x1, y1 + 1, y0 - split + 1);
+        }
         return;
     }
     // Along the major axis u (steps i = 0 .. du - 1) the minor offset after i steps is
@@ -887,6 +905,34 @@ int CDC::ScrollDC(int dx, int dy, const RECT* scroll, const RECT* clip, void*, R
     }
     EndPixels();
     return 1;
+}
+
+bool CDC::CopyPixelsOut(const RECT& r, std::vector<uint32_t>& out)
+{
+    if (!PixelTarget() || m_hasClip || m_log || r.left < 0 || r.top < 0 || r.right > m_width ||
+        r.bottom > m_height || r.right <= r.left || r.bottom <= r.top)
+        return false;
+    BeginPixels();
+    const size_t w = static_cast<size_t>(r.right - r.left);
+    out.resize(w * static_cast<size_t>(r.bottom - r.top));
+    for (int y = r.top; y < r.bottom; ++y)
+        std::memcpy(out.data() + (y - r.top) * w, m_pixels + static_cast<size_t>(y) * m_stride + r.left, w * 4);
+    return true;
+}
+
+bool CDC::CopyPixelsIn(const RECT& r, const std::vector<uint32_t>& in)
+{
+    if (!PixelTarget() || m_hasClip || m_log || r.left < 0 || r.top < 0 || r.right > m_width ||
+        r.bottom > m_height || r.right <= r.left || r.bottom <= r.top)
+        return false;
+    const size_t w = static_cast<size_t>(r.right - r.left);
+    if (in.size() != w * static_cast<size_t>(r.bottom - r.top))
+        return false;
+    BeginPixels();
+    for (int y = r.top; y < r.bottom; ++y)
+        std::memcpy(m_pixels + static_cast<size_t>(y) * m_stride + r.left, in.data() + (y - r.top) * w, w * 4);
+    EndPixels();
+    return true;
 }
 
 void CDC::Flush()

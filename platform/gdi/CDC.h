@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <cairo.h>
 
@@ -98,6 +99,10 @@ public:
 
     // Ends a batch of drawing: the pixels are complete, and a window picture asks to be shown.
     void Flush();
+    // The pixels of r, row by row, copied out of or back into a pixel target that has no clip and
+    // no draw log; false (nothing copied) otherwise or when r does not lie within the surface.
+    bool CopyPixelsOut(const RECT& r, std::vector<uint32_t>& out);
+    bool CopyPixelsIn(const RECT& r, const std::vector<uint32_t>& in);
     void SetFlushHandler(std::function<void()> onFlush) { m_onFlush = std::move(onFlush); }
 
     cairo_surface_t* Surface() const { return m_surface; }

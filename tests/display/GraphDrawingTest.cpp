@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -704,4 +705,53 @@ TEST_F(GraphDrawing, MarkerLinesStandAtTheirFramesAndSkipThoseOutsideThePane)
     EXPECT_TRUE(d.HasText("2"));
     g->MarkerTable = MarkerTableRecord{};
     g->BlockPosition = 0;
+}
+
+TEST_F(GraphDrawing, AKeptFrameIsTheFrameTheBlockWouldDraw)
+{
+    // The same states painted on two pictures: one keeps and reuses its frames, the other logs its
+    // drawing (which forbids reuse) and so draws every frame. Both must end pixel for pixel alike,
+    // whatever changed between two blocks.
+    CWindowPicture kept([] {}), drawn([] {});
+    kept.Resize(800, 400, 0);
+    drawn.Resize(800, 400, 0);
+    DrawLog log;
+    drawn.GetDC()->SetDrawLog(&log);
+    Spectrum(4096, [](int i) { return -60 - (i % 17); });
+    g->WindowDC = kept.GetDC();
+    g->DrawRequest.dc = nullptr;
+    g->DrawRequest.client = GraphRectangle{0, 800, 0, 400};
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"first block", [] {}},
+        {"same block again", [] {}},
+        {"level range", [&] { g->ShownMax = -10, g->ShownMin = -90; }},
+        {"channel 2 alone", [&] { g->ChannelMode = 2; }},
+        {"frequency range", [&] { g->IndexEnd[0] = g->IndexEnd[1] = 1000; }},
+        {"frame colour", [&] { g->FrameColor = 0x00C0C0; }},
+        {"waveform", [&] { g->DisplayMode = 0; }},
+        {"time unit", [&] { g->SecFlg = 0; }},
+        {"back to the spectrum", [&] { g->DisplayMode = 1; }},
+    };
+    g->ShownMax = 0;
+    g->ShownMin = -100;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        for (CWindowPicture* p : {&drawn, &kept}) {
+            g->WindowDC = p->GetDC();
+            ASSERT_EQ(g->PaintBlock(), 1);
+        }
+        int differing = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 800; ++x)
+                differing += kept.GetDC()->GetPixel(x, y) != drawn.GetDC()->GetPixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+    drawn.GetDC()->SetDrawLog(nullptr);
+    g->WindowDC = nullptr;
+    g->ChannelMode = 0;
+    g->FrameColor = 0xFFFFFF;
 }

@@ -1,5 +1,5 @@
-// Whole pictures of synthetic signals, drawn the way a live block is (analysis, memory bitmap, copy
-// to the window picture) with the real graph font, and written as PNG into the build folder
+// Whole pictures of synthetic signals, drawn the way a live block is (analysis, then painting into
+// the window picture) with the real graph font, and written as PNG into the build folder
 // (pictures/) for a person to look at. The checks here are coarse: the pictures exist, carry the
 // curve colours where the signal is, and stay inside their panes.
 #include <cmath>
@@ -243,12 +243,12 @@ TEST_F(GraphPictures, EveryLabelIsAsWideAsTheCellsTheLayoutReservesForIt)
         g->OverlayFlg = 0;
         g->n2ChMethod = 0;
         DrawLog log;
-        memory.SetDrawLog(&log);
+        picture.GetDC()->SetDrawLog(&log);
         Render({Pcm16(8192, [](int i) { return Sine(440, 50, i); }, [](int i) { return Sine(2000, 30, i); })}, c.name);
-        memory.SetDrawLog(nullptr);
+        picture.GetDC()->SetDrawLog(nullptr);
         LOGFONTW scaled;
         CFont font;
-        ASSERT_TRUE(font.CreateFontIndirect(&CPexamonAppBase::ScaleLogFont(scaled, &memory, g->ScaleFont.LogFont)));
+        ASSERT_TRUE(font.CreateFontIndirect(&CPexamonAppBase::ScaleLogFont(scaled, picture.GetDC(), g->ScaleFont.LogFont)));
         EXPECT_EQ(g->CharWidth, font.Metrics().tmAveCharWidth);
         int texts = 0;
         for (const DrawOp& op : log) {

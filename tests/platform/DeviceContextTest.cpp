@@ -399,3 +399,31 @@ TEST(DeviceContext, LinesCutByThePictureOrTheClipKeepExactlyTheirPixels)
     EXPECT_TRUE(c.dc.GetPixel(10, 25) != kWhite || c.dc.GetPixel(10, 26) != kWhite);
     EXPECT_EQ(c.dc.GetPixel(30, 24), kWhite);
 }
+
+TEST(DeviceContext, SteepStepsToTheNextColumnLeaveTheGeneralWalksPixels)
+{
+    // Solid pens take a short way for one-column steps; the inverting pen walks every line. Both
+    // must touch the same pixels, cut by the picture and the clip or not.
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> coord(-20, 60);
+    const RECT clip{3, 2, 37, 27};
+    for (int k = 0; k < 600; ++k) {
+        const int x0 = coord(rng), y0 = coord(rng), y1 = coord(rng);
+        const int x1 = x0 + (k % 2 ? 1 : -1);
+        Canvas solid(40, 30), walked(40, 30);
+        for (Canvas* c : {&solid, &walked}) {
+            if (k % 3 == 0)
+                c->dc.SelectClipRect(&clip);
+            CPen pen(PS_SOLID, 1, kRed);
+            c->dc.SelectObject(&pen);
+            c->dc.SetROP2(c == &solid ? R2_COPYPEN : R2_NOT);
+            c->dc.MoveTo(x0, y0);
+            c->dc.LineTo(x1, y1);
+            c->dc.SelectObject(CPen::Stock(BLACK_PEN));
+        }
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(solid.dc.GetPixel(x, y) == kRed, walked.dc.GetPixel(x, y) == 0x000000)
+                    << "line " << x0 << "," << y0 << " - " << x1 << "," << y1 << " at " << x << "," << y;
+    }
+}

@@ -405,7 +405,7 @@ TEST_F(LiveSoundGui, MonitoringShowsTheSineAnotherProcessPlays)
     Command(ID_MONITOR);
     ASSERT_EQ(doc->m_Wave.m_Monitoring, 1);
     // The first blocks may still hold the ring's silence; a few later the tone stands alone.
-    ASSERT_TRUE(BlocksShown(3, 15000));
+    ASSERT_TRUE(BlocksShown(3, 15000)) << view->m_graph.BlockCount << " blocks";
     EXPECT_NEAR(PeakColumn(), ColumnOf(3000), 2);
     Command(ID_MONITOR);
     EXPECT_EQ(doc->m_Wave.m_Monitoring, 0);
@@ -417,17 +417,22 @@ TEST_F(LiveSoundGui, PlayShowsTheFilesToneAndTheSinkCarriesIt)
     Load(MakeWave("tone.wav", Sine(44100 * 10, 2000)));
     Command(ID_PLAY);
     ASSERT_EQ(doc->m_Wave.m_Playing, 1);
-    ASSERT_TRUE(BlocksShown(3, 15000));
+    ASSERT_TRUE(BlocksShown(3, 15000)) << view->m_graph.BlockCount << " blocks";
     EXPECT_NEAR(PeakColumn(), ColumnOf(2000), 2);
     // What reaches the sink is the file's tone: count its zero crossings on the monitor.
+    // Half a second of whole frames, past the first moment of the recording.
+    const size_t skip = 44100 / 10 * 4, frames = 44100 / 2;
     Spawn({"sh", "-c", "exec parec --device=live.monitor --raw --format=s16le --rate=44100 --channels=2 > '" + raw + "'"});
-    PumpFor(1500);
+    auto recorded = [&] {
+        std::ifstream f(raw, std::ios::binary | std::ios::ate);
+        return f ? static_cast<size_t>(f.tellg()) : 0;
+    };
+    ASSERT_TRUE(Pump([&] { return recorded() >= skip + frames * 4; }, 15000)) << "the monitor gave " << recorded();
+    EXPECT_EQ(doc->m_Wave.m_Playing, 1) << "the file is still playing while the monitor is recorded";
     Command(ID_STOP);
     ASSERT_EQ(doc->m_Wave.m_Playing, 0);
     std::ifstream in(raw, std::ios::binary);
     const Bytes heard((std::istreambuf_iterator<char>(in)), {});
-    // Half a second of whole frames, past the first moment of the recording.
-    const size_t skip = 44100 / 10 * 4, frames = 44100 / 2;
     ASSERT_GE(heard.size(), skip + frames * 4);
     int crossings = 0;
     int16_t last = 0;
