@@ -313,14 +313,17 @@ void CDraw3DWave::DrawColorScale(CDC* dc, int top, int bottom, double max, doubl
 {
     const int cw = CharWidth, ch = CharHeight;
     const bool printing = dc->IsPrinting();
+    // The scale stands left of the panes within the graph's rectangle (a printed page's starts
+    // at its margin).
+    const int x0 = GraphRect.left;
     if (!printing)
-        dc->FillSolidRect(RECT{(withBar ? 2 : 5) * cw, GraphRect.top, 15 * cw, GraphRect.bottom}, AppColor);
+        dc->FillSolidRect(RECT{x0 + (withBar ? 2 : 5) * cw, GraphRect.top, x0 + 15 * cw, GraphRect.bottom}, AppColor);
     if (top == bottom)
         return;
     if (withBar && bottom >= top) {
         for (int y = top; y <= bottom; ++y) {
             const double v = min + double(y - bottom) * (max - min) / (top - bottom);
-            dc->FillSolidRect(RECT{2 * cw, y, 5 * cw, y + 1}, ValueToColor(v, max, min));
+            dc->FillSolidRect(RECT{x0 + 2 * cw, y, x0 + 5 * cw, y + 1}, ValueToColor(v, max, min));
         }
     }
     if (max == -kRangeUnset && min == kRangeUnset)
@@ -333,7 +336,7 @@ void CDraw3DWave::DrawColorScale(CDC* dc, int top, int bottom, double max, doubl
     auto yOf = [&](double l) { return static_cast<int>(std::clamp(l * g + (bottom - g * min) + 0.5, -1e9, 1e9)); };
     unsigned oldAlign = dc->SetTextAlign(TA_LEFT | TA_TOP);
     if (YDSP2 == 1)
-        dc->TextOut(2 * cw, top - ch, "dB");
+        dc->TextOut(x0 + 2 * cw, top - ch, "dB");
     CPen frame(PS_SOLID, 1, DeviceColor(dc, FrameColor, 0x000000));
     CPen* oldPen = dc->SelectObject(&frame);
     double step, first;
@@ -345,11 +348,11 @@ void CDraw3DWave::DrawColorScale(CDC* dc, int top, int bottom, double max, doubl
         if (!(l <= max))
             break;
         const int y = yOf(l);
-        const RECT box{6 * cw, y, 15 * cw, y + ch};
+        const RECT box{x0 + 6 * cw, y, x0 + 15 * cw, y + ch};
         if (any && Overlap(box, last))
             continue;
-        dc->TextOut(7 * cw, y - ch / 2, LabelFormat("%.1lf", l));
-        DrawSegment(dc, 6 * cw, y, 5 * cw, y);
+        dc->TextOut(x0 + 7 * cw, y - ch / 2, LabelFormat("%.1lf", l));
+        DrawSegment(dc, x0 + 6 * cw, y, x0 + 5 * cw, y);
         last = box;
         any = true;
     }

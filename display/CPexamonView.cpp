@@ -341,6 +341,8 @@ void CPexamonView::DrawLiveBlock(CDC* dc, int bytes, const uint8_t* data)
     if (DisplayMode == 3 || DisplayMode == 4) {
         m_graph.DisplayMode = DisplayMode;
         const int64_t step = GetOverlapStep(windowBytes, m_graph.nOverlap);
+        // The markers of the history pictures are placed by the line step.
+        m_graph.nLineStep = static_cast<int>(step);
         w.m_ShownRange = static_cast<int>(m_graph.GetLineCount() * step + windowBytes);
     } else {
         w.m_ShownRange = w.m_ShownFrames != 0 ? w.m_ShownFrames * format.nBlockAlign : windowBytes;
@@ -368,6 +370,7 @@ void CPexamonView::DrawFileHistory(CDC* dc, const std::string& path)
     m_graph.bRelayout3D = m_graph.bRelayoutChart = 1;
     const int windowBytes = w.m_WindowBytes;
     const int64_t step = GetOverlapStep(windowBytes, m_graph.nOverlap);
+    m_graph.nLineStep = static_cast<int>(step);
     const int64_t span = lines * step + windowBytes;
     int64_t p = w.m_Position;
     if (p + span > w.m_DataLength)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -448,4 +449,42 @@ TEST(FileJobs, PageSetupStoresTheMarginsAndThePreviewShowsThePage)
     Snapshot("PrintPreview");
     preview->Close(true);
     Pump(100);
+}
+
+TEST(FileJobs, TheMarkersOfTheHistoryDisplaysPrintOnThePage)
+{
+    apptest::Session session;
+    ASSERT_TRUE(session.Start());
+    LoadFile(SilencesFile(session.Dir()));
+    View().DisplayMode = 4;
+    // The red dots of a page with the table as it is, with a marker in the silence at 2 s.
+    auto redOnPage = [&](bool marker) {
+        {
+            std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+            MarkerTableRecord& table = View().m_graph.MarkerTable;
+            table = MarkerTableRecord{};
+            if (marker) {
+                table.Position[0][0] = 2 * 44100;
+                table.InUse[0][0] = 1;
+                table.Count[0] = 1;
+            }
+        }
+        View().DrawNow();
+        GraphRectangle inside;
+        int drawn = 0;
+        const wxImage page = PrintedPage(session.Dir(), inside, drawn);
+        EXPECT_EQ(drawn, 1);
+        ExpectInside(page, inside);
+        // The longest red run down one column of dots: a marker line crosses the pane.
+        int longest = 0;
+        for (int x = 0; x < page.GetWidth(); x++) {
+            int red = 0;
+            for (int y = 0; y < page.GetHeight(); y++)
+                red += page.GetRed(x, y) > 200 && page.GetGreen(x, y) < 80 && page.GetBlue(x, y) < 80;
+            longest = std::max(longest, red);
+        }
+        return longest;
+    };
+    EXPECT_LT(redOnPage(false), 100);
+    EXPECT_GT(redOnPage(true), 200) << "the marker line runs down the page's pane";
 }
