@@ -2,6 +2,7 @@
 #include "sound/CWaveWnd.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -204,10 +205,19 @@ int CWaveWnd::CreateRecordFile()
     auto free = platform::FreeBytes(m_CurrentPath);
     // Without a figure there is no limit: a full disk still ends the recording when a write fails.
     m_RecordByteLimit = free ? ClampLength(*free) - kRecordReserve : std::numeric_limits<int64_t>::max();
-    bool made = m_MainFile.Open(m_CurrentPath, platform::File::ModeWrite | platform::File::ModeCreate | platform::File::ModeTruncate);
+    // A symbolic link planted at the path must not make us write where it leads.
+    bool made = m_MainFile.Open(m_CurrentPath, platform::File::ModeWrite | platform::File::ModeCreate |
+                                                   platform::File::ModeTruncate | platform::File::ModeNoFollow);
+    // The failed open or header write leaves its reason: a full disk is no fault of the path.
+    int reason = made ? 0 : errno;
     if (made && !WriteRiffHeader(m_MainFile, m_WaveFormat, 0)) {
+        reason = errno;
         m_MainFile.Close();
         made = false;
+    }
+    if (!made && (reason == ENOSPC || reason == EDQUOT)) {
+        Tell(FormatText("録音ファイル %s のディスクに空き容量がないため、録音を開始できません。", m_CurrentPath.c_str()));
+        return 0;
     }
     if (!made) {
         Tell(FormatText("テンポラリファイル %s は開けませんでした。\r\nPexamonメニュー[表示]-[設定] [録音]タブでテンポラリーファイルを設定してください。",
@@ -220,7 +230,7 @@ int CWaveWnd::CreateRecordFile()
 int CWaveWnd::FinishRecordFile()
 {
     platform::File file;
-    if (!file.Open(m_CurrentPath, platform::File::ModeWrite))
+    if (!file.Open(m_CurrentPath, platform::File::ModeWrite | platform::File::ModeNoFollow))
         return 0;
     int64_t length = file.Length();
     if (length < 0 || file.Seek(0) != 0)

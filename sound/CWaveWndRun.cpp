@@ -6,7 +6,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "platform/files/FreeSpace.h"
 #include "platform/strings/StringTable.h"
@@ -233,8 +232,9 @@ void CWaveWnd::EndRecordingAfterWriteError(platform::WriteStatus status)
     const int align = std::max<int>(m_WaveFormat.nBlockAlign, 1);
     int64_t extra = length - kWaveHeaderBytes - m_FileByteCounter;
     extra = extra > 0 ? extra / align * align : 0;
+    // Cut through the open file: the path may lead elsewhere by now.
+    m_MainFile.Truncate(kWaveHeaderBytes + m_FileByteCounter + extra);
     m_MainFile.Close();
-    [[maybe_unused]] int cut = ::truncate(m_CurrentPath.c_str(), kWaveHeaderBytes + m_FileByteCounter + extra);
     m_FileByteCounter += extra;
     m_RecordedBytes += extra;
     EndRecordingOnFault(status == platform::WriteStatus::DiskFull

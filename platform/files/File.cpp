@@ -32,6 +32,8 @@ bool File::Open(const std::string& path, unsigned flags)
         mode |= O_CREAT;
     if (flags & ModeTruncate)
         mode |= O_TRUNC;
+    if (flags & ModeNoFollow)
+        mode |= O_NOFOLLOW;
     // Only regular files hold sound; a named pipe or a device would block the open or the reads
     // (a pipe without a writer for ever), and a folder opens read-only. A device is allowed for
     // writing alone: what is written to it goes somewhere (a null or full device).
@@ -40,7 +42,8 @@ bool File::Open(const std::string& path, unsigned flags)
         return S_ISREG(st.st_mode) || (writing && S_ISCHR(st.st_mode));
     };
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && !acceptable(st))
+    const int found = flags & ModeNoFollow ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st);
+    if (found == 0 && !acceptable(st))
         return false;
     int fd;
     do {
@@ -130,6 +133,17 @@ int64_t File::Length() const
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
         return -1;
     return static_cast<int64_t>(st.st_size);
+}
+
+bool File::Truncate(int64_t length)
+{
+    if (m_fd < 0 || length < 0)
+        return false;
+    int rc;
+    do {
+        rc = ::ftruncate(m_fd, static_cast<off_t>(length));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
 }
 
 } // namespace platform

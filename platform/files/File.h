@@ -18,6 +18,7 @@ public:
         ModeReadWrite = 0x3,
         ModeCreate = 0x4,     // make the file when it does not exist
         ModeTruncate = 0x8,   // empty an existing file
+        ModeNoFollow = 0x10,  // refuse a path whose last part is a symbolic link
     };
     enum SeekFrom { Begin, Current, End };
 
@@ -42,6 +43,8 @@ public:
     int64_t Seek(int64_t offset, SeekFrom from = Begin);
     int64_t Position() const;
     int64_t Length() const;   // -1 when it cannot be told
+    // Cuts the file to the length (or lengthens it with zeros); false when it cannot.
+    bool Truncate(int64_t length);
 
 private:
     int m_fd = -1;

@@ -371,6 +371,31 @@ TEST_F(EngineTest, ARecordingFileDeletedWhileRecordingIsTold)
     EXPECT_NE(messages.messages[0].text.find("削除されました"), std::string::npos);
 }
 
+// A recording file that cannot be made says why, and nothing starts: a symbolic link planted at
+// the path is not followed (what it leads to stays as it was), and a full disk is told as such.
+TEST_F(EngineTest, ARecordingFileThatCannotBeMadeSaysWhyAndNothingStarts)
+{
+    const std::string target = dir.File("precious.dat");
+    std::ofstream(target) << "precious";
+    ASSERT_EQ(::symlink(target.c_str(), dir.File("link.wav").c_str()), 0);
+    struct Case {
+        std::string path, told;
+    };
+    for (const Case& c : {Case{dir.File("link.wav"), "は開けませんでした"}, Case{"/dev/full", "空き容量がない"}}) {
+        SCOPED_TRACE(c.path);
+        testsupport::MessageCapture told;
+        WAVEFORMATEX out;
+        ASSERT_EQ(engine->OpenInput(c.path, 44100, 16, 2, CWaveWnd::PresetUser, out), 1);
+        EXPECT_EQ(engine->StartRecord(), 0);
+        EXPECT_EQ(engine->m_Recording, 0);
+        EXPECT_EQ(backend.Input(), nullptr) << "the device is closed again";
+        ASSERT_EQ(told.messages.size(), 1u);
+        EXPECT_NE(told.messages[0].text.find(c.told), std::string::npos) << told.messages[0].text;
+    }
+    const Bytes kept = ReadFile(target);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "precious");
+}
+
 TEST_F(EngineTest, ARingThatCannotBeHadLeavesTheEngineStopped)
 {
     for (bool record : {true, false}) {

@@ -6,11 +6,43 @@
 #include <cstdlib>
 #include <csignal>
 #include <filesystem>
+#include <sched.h>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport {
+
+namespace {
+
+// The sound path gets the CPU before whatever else the machine runs, as a desktop's sound server
+// and a player's sound thread get it. With every core busy this kernel holds a waking thread of
+// normal priority off for over 100 ms at times, longer than the whole output queue of the engine
+// (eight buffers, 85 ms at 48 kHz): what a test measured would then be the load, not the program.
+// The server's sink thread already runs at realtime priority; the server's main thread (it
+// answers where the stream stands) and this process's threads (the pump that plays the part of
+// the user-interface thread, and the sound server connection's thread, made later, inherits it)
+// get it too (the server lowers its main thread as it starts, so it is raised once it answers).
+// Where the system refuses, the tests run as they are.
+void RaiseToRealtime(pid_t thread)
+{
+    sched_param param{};
+    param.sched_priority = 1;
+    sched_setscheduler(thread, SCHED_RR, &param);
+}
+
+// Threads that already run at realtime priority keep theirs.
+void RaiseProcess(const std::string& process)
+{
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + process + "/task", ec)) {
+        const pid_t tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
+        if (sched_getscheduler(tid) == SCHED_OTHER)
+            RaiseToRealtime(tid);
+    }
+}
+
+} // namespace
 
 PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules)
 {
@@ -26,6 +58,7 @@ PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules)
     for (const auto& m : modules)
         args.push_back("--load=" + m);
 
+    RaiseProcess("self");
     m_pid = fork();
     if (m_pid == 0) {
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -53,6 +86,8 @@ PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules)
         }
         if (!Pactl("info").empty()) {
             m_ready = true;
+            // The server sets its own priorities as it starts.
+            RaiseProcess(std::to_string(m_pid));
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -163,9 +164,14 @@ TEST_F(WaveDeviceTest, PlaysIntoASinkWhatItsMonitorRecords)
                 h->data[i] = next >= lead && next - lead < played.size() ? played[next - lead] : 0;
         };
         int heard = 0;
+        auto last = std::chrono::steady_clock::now();
+        double longestMs = 0;
         outC.onEvent = [&](const WaveEvent& e) {
             ASSERT_EQ(e.GetDevice(), out->Id());
             ++heard;
+            const auto now = std::chrono::steady_clock::now();
+            longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
             if (next < lead + played.size() + 8 * bufBytes) {
                 fill(e.GetHeader());
                 out->Queue(e.GetHeader());
@@ -195,7 +201,17 @@ TEST_F(WaveDeviceTest, PlaysIntoASinkWhatItsMonitorRecords)
             if (std::memcmp(recorded.data() + i, played.data(), probe) == 0)
                 at = i;
         ASSERT_NE(at, std::string::npos) << "signal not found in " << recorded.size() << " recorded bytes";
-        EXPECT_EQ(std::memcmp(recorded.data() + at, played.data(), played.size()), 0);
+        size_t same = 0;
+        while (same < played.size() && recorded[at + same] == played[same])
+            ++same;
+        size_t zeros = 0;
+        while (at + same + zeros < recorded.size() && recorded[at + same + zeros] == 0)
+            ++zeros;
+        EXPECT_EQ(same, played.size()) << "the recording departs from the signal after "
+                                       << 1000.0 * same / fmt.nAvgBytesPerSec << " ms, then " << zeros
+                                       << " zero bytes; output underflows " << out->Underflows()
+                                       << ", input overflows " << in->Overflows() << ", lost " << in->LostBytes()
+                                       << "; longest wait between two played buffers " << longestMs << " ms";
     }
 }
 

@@ -3,6 +3,7 @@
 // playback with the device-error state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -122,7 +123,24 @@ TEST_F(EngineSoundTest, RecordsFromTheMonitorWhatItPlaysIntoTheSink)
         ASSERT_EQ(recorder.StartRecord(), 1);
         ASSERT_EQ(player.OpenOutput(played, out), 1);
         ASSERT_EQ(player.StartPlay(0), 1);
-        EXPECT_TRUE(testsupport::PumpUntil([&] { return player.m_WaveRunState == CWaveWnd::kFinished; }, 15000))
+        using Clock = std::chrono::steady_clock;
+        auto lastChange = Clock::now(), lastCall = Clock::now();
+        int64_t lastCount = 0;
+        double longestWait = 0, longestCall = 0;
+        int64_t longestAt = 0;
+        EXPECT_TRUE(testsupport::PumpUntil([&] {
+            const auto now = Clock::now();
+            longestCall = std::max(longestCall, std::chrono::duration<double, std::milli>(now - lastCall).count());
+            lastCall = now;
+            if (player.m_BufferCounter != lastCount) {
+                const double w = std::chrono::duration<double, std::milli>(now - lastChange).count();
+                if (w > longestWait)
+                    longestAt = player.m_BufferCounter;
+                longestWait = std::max(longestWait, w);
+                lastCount = player.m_BufferCounter;
+                lastChange = now;
+            }
+            return player.m_WaveRunState == CWaveWnd::kFinished; }, 15000))
             << "playback ends by itself";
         EXPECT_EQ(player.m_Playing, 0);
         EXPECT_EQ(player.m_Position, 0);
@@ -137,7 +155,16 @@ TEST_F(EngineSoundTest, RecordsFromTheMonitorWhatItPlaysIntoTheSink)
         const uint8_t* noise = samples.data() + lead;
         const size_t at = FindNoise(rec, noise, body, f);
         ASSERT_NE(at, std::string::npos) << "the noise is not in the " << rec.size() << " recorded bytes";
-        EXPECT_EQ(std::memcmp(rec.data() + at, noise, body), 0) << "sample for sample from " << at;
+        size_t same = 0;
+        while (same < body && rec[at + same] == noise[same])
+            ++same;
+        size_t zeros = 0;
+        while (at + same + zeros < rec.size() && rec[at + same + zeros] == 0)
+            ++zeros;
+        EXPECT_EQ(same, body) << "departs after " << 1000.0 * same / f.nAvgBytesPerSec << " ms, then " << zeros
+                              << " zero bytes; longest wait for a played buffer " << longestWait
+                              << " ms (at buffer " << longestAt << " of " << player.m_BufferCounter << "), longest pump step " << longestCall << " ms; buffers " << player.m_BufferCount
+                              << " of " << player.m_BufferBytes;
     }
 }
 
