@@ -132,6 +132,9 @@ bool CPexamonView::CreateCanvas(wxWindow* parent)
     AttachSurfaces();
     const wxSize size = canvas->GetClientSize();
     OnSize(size.x, size.y);
+    // The frame lays its children out on a size event; one that came before the canvas existed
+    // (a window restored to its stored place) has not placed it.
+    parent->SendSizeEvent();
     return true;
 }
 
