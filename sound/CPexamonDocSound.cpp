@@ -51,6 +51,10 @@ void CPexamonDoc::OnRecord(wxCommandEvent&)
 {
     if (m_Wave.m_Recording)
         return;
+    // An unsaved recording lives in the file the new one would overwrite: it is asked for first,
+    // and a question closed without an answer records nothing.
+    if (IsModified() && (!SaveModified() || IsModified()))
+        return;
     if (!m_Wave.OpenInput(m_Rec.TempFileName, m_Rec.Sampling, m_Rec.Bit, m_Rec.Channel, m_Rec.RecParamDef,
                           m_OpenedFormat))
         return;

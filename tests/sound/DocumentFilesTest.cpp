@@ -292,4 +292,27 @@ TEST_F(DocumentFiles, TheSaveQuestionAsksUntilSavedOrGivenUp)
     EXPECT_TRUE(fs::exists(doc().m_Rec.TempFileName));
 }
 
+TEST_F(DocumentFiles, ANewRecordingNeverOverwritesAnUnsavedOne)
+{
+    const Bytes recording = MakeRecording();
+    wxCommandEvent record;
+    // The question closed without an answer: nothing is recorded, the old recording stays as it was.
+    messages.answers = {platform::IDCANCEL};
+    doc().OnRecord(record);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "WAVE ﾌｧｲﾙ は保存されていません。\n保存しますか？");
+    EXPECT_FALSE(doc().m_Wave.m_Recording);
+    EXPECT_TRUE(doc().IsModified());
+    EXPECT_EQ(testsupport::ReadBytes(doc().m_Rec.TempFileName), recording);
+
+    // Saved first, the old recording is in its own file before the new one takes the recording file.
+    auto previous = platform::SetFileDialogPresenter(
+        [&](const platform::FileDialogRequest&) -> std::optional<std::string> { return Out("first.wav"); });
+    messages.messages.clear();
+    messages.answers = {platform::IDYES};
+    doc().OnRecord(record);
+    platform::SetFileDialogPresenter(previous);
+    EXPECT_EQ(testsupport::ReadBytes(Out("first.wav")), recording);
+}
+
 } // namespace
