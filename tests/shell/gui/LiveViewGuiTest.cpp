@@ -446,4 +446,322 @@ TEST_F(LiveSoundGui, PlayShowsTheFilesToneAndTheSinkCarriesIt)
     EXPECT_NEAR(crossings / 2.0 / 0.5, 2000.0, 20.0);
 }
 
+
+// The history pictures while a sweep is monitored: the window picture as it stood between two
+// blocks, with what the graph knew of the newest block.
+struct HistoryShot {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    int blocks = 0;
+    double peakFraction = 0;   // the newest spectrum's peak along the frequency axis, 0..1
+    double peakHz = 0;
+    CDraw3DWave::BoxGeometry box;
+    int frontStart = 0, frontEnd = 0;   // the newest line of the frequency-across picture
+    int lineStart = 0, lineEnd = 0;     // the newest line of the time-across picture
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x] & 0xFFFFFF; }
+};
+
+uint32_t Rgb(COLORREF c)
+{
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+bool Near(uint32_t a, uint32_t b)
+{
+    int d = 0;
+    for (int s : {0, 8, 16})
+        d += std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF));
+    return d < 60;
+}
+
+// A sweep from 300 Hz up to 12 kHz over the whole length, linear in frequency, in both channels.
+Bytes Sweep(double seconds)
+{
+    const double f0 = 300, f1 = 12000, T = seconds;
+    auto v = [=](int i) {
+        const double t = i / 44100.0;
+        return 50 * std::sin(2 * M_PI * (f0 * t + (f1 - f0) * t * t / (2 * T)));
+    };
+    return testsupport::Pcm16(int(seconds * 44100), v, v);
+}
+
+class LiveSweepGui : public LiveSoundGui {
+protected:
+    static constexpr int kLines = 40;
+
+    // Starts a sweep in the sink, then monitoring it in one history display.
+    void MonitorSweep(int mode, int direction)
+    {
+        Spawn({"paplay", "--device=live", MakeWave("sweep.wav", Sweep(20))});
+        ASSERT_TRUE(Pump([&] { return SinkPlays(); }, 10000));
+        {
+            std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+            CDraw3DWave& g = view->m_graph;
+            g.n3DDirection = direction;
+            g.n3DSpecTime = g.n3DFreqTime2 = g.n3DMapTime = g.n3DOctTime = kLines;
+        }
+        Command(mode == 3 ? ID_3D_DISPLAY : ID_CHART_DISPLAY);
+        Command(ID_MONITOR);
+        ASSERT_EQ(doc->m_Wave.m_Monitoring, 1);
+    }
+    HistoryShot Shot()
+    {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        CDraw3DWave& g = view->m_graph;
+        HistoryShot s;
+        cairo_surface_t* surface = view->m_Picture.Surface();
+        cairo_surface_flush(surface);
+        s.width = cairo_image_surface_get_width(surface);
+        s.height = cairo_image_surface_get_height(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const uint8_t* data = cairo_image_surface_get_data(surface);
+        s.pixels.resize(size_t(s.width) * s.height);
+        for (int y = 0; y < s.height; ++y)
+            std::memcpy(&s.pixels[size_t(y) * s.width], data + size_t(y) * stride, 4 * size_t(s.width));
+        s.blocks = g.BlockCount;
+        s.box = g.Box[0];
+        s.frontStart = g.XFrontStart + 1;
+        s.frontEnd = g.XFrontEnd - 1;
+        g.GetTimeLinePlacement(std::max(g.BlockCount, 0), 0, s.lineStart, s.lineEnd);
+        int best = g.IndexStart[0];
+        for (int i = g.IndexStart[0]; i <= g.IndexEnd[0]; ++i)
+            if (g.ChannelBuf1[i] > g.ChannelBuf1[best])
+                best = i;
+        const double u0 = g.BinToAxis(g.IndexStart[0], 0), u1 = g.BinToAxis(g.IndexEnd[0], 0);
+        s.peakFraction = (g.BinToAxis(best, 0) - u0) / (u1 - u0);
+        s.peakHz = g.BinToHz(best);
+        return s;
+    }
+    // The picture one block after the last: taken under the drawing lock, so no block is half drawn.
+    bool ShotPair(HistoryShot& before, HistoryShot& after)
+    {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (!Pump([&] { return view->m_graph.BlockCount >= 1; }, 5000))
+                return false;
+            before = Shot();
+            const int c = before.blocks;
+            if (!Pump([&] { return view->m_graph.BlockCount != c; }, 5000))
+                return false;
+            // The block after: caught before the one after it, or tried again.
+            for (int i = 0; i < 200; ++i) {
+                after = Shot();
+                if (after.blocks != c)
+                    break;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            if (after.blocks == c + 1)
+                return true;
+        }
+        return false;
+    }
+    bool IsTrace(uint32_t px)
+    {
+        return Near(px, Rgb(view->m_graph.SpecColor0)) || Near(px, Rgb(view->m_graph.SpecColor1));
+    }
+    // The shift (within a few pixels) that carries most trace pixels of one picture onto trace
+    // pixels of the next, inside the first box; the share it carries.
+    double BestShift(const HistoryShot& a, const HistoryShot& b, int& bestDx, int& bestDy)
+    {
+        const auto& box = a.box;
+        const int left = std::min(box.XBackLeft, box.XFrontLeft) + 2,
+                  right = std::max(box.XBackRight, box.XFrontRight) - 2;
+        const int top = box.YBackTop + 2, bottom = box.YFrontBase - 2;
+        std::vector<std::pair<int, int>> points;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (IsTrace(a.At(x, y)))
+                    points.emplace_back(x, y);
+        double best = -1;
+        for (int dy = -8; dy <= 8; ++dy)
+            for (int dx = -8; dx <= 8; ++dx) {
+                int inside = 0, kept = 0;
+                for (auto [x, y] : points) {
+                    const int X = x + dx, Y = y + dy;
+                    if (X < left || X >= right || Y < top || Y >= bottom)
+                        continue;
+                    ++inside;
+                    kept += IsTrace(b.At(X, Y));
+                }
+                const double share = inside ? double(kept) / inside : 0;
+                if (share > best) {
+                    best = share;
+                    bestDx = dx;
+                    bestDy = dy;
+                }
+            }
+        return best;
+    }
+    void Save(const HistoryShot& s, const std::string& name)
+    {
+        cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, s.width, s.height);
+        cairo_surface_flush(out);
+        uint8_t* data = cairo_image_surface_get_data(out);
+        const int stride = cairo_image_surface_get_stride(out);
+        for (int y = 0; y < s.height; ++y)
+            std::memcpy(data + size_t(y) * stride, &s.pixels[size_t(y) * s.width], 4 * size_t(s.width));
+        cairo_surface_mark_dirty(out);
+        cairo_surface_write_to_png(out, (std::string(PEXAMON_BINARY_DIR) + "/" + name + ".png").c_str());
+        cairo_surface_destroy(out);
+    }
+    // The sweep is followed: over a few seconds the analysed peak climbs, and where the newest
+    // line or column shows its peak is where the axis puts that frequency.
+    void ExpectRidgeFollowsSweep(const std::function<double(const HistoryShot&, const HistoryShot&)>& measure,
+                                 const std::function<double(const HistoryShot&)>& expected, const std::string& png)
+    {
+        std::vector<double> hz;
+        HistoryShot before, after;
+        for (int k = 0; k < 6; ++k) {
+            PumpFor(400);
+            ASSERT_TRUE(ShotPair(before, after)) << "block " << view->m_graph.BlockCount;
+            const double at = measure(before, after);
+            EXPECT_NEAR(at, expected(after), 3) << "sample " << k << " at " << after.peakHz << " Hz";
+            hz.push_back(after.peakHz);
+        }
+        Save(after, png);
+        for (size_t k = 1; k < hz.size(); ++k)
+            EXPECT_GT(hz[k], hz[k - 1]) << "sample " << k;
+        EXPECT_GT(hz.back() - hz.front(), 1000);
+    }
+};
+
+TEST_F(LiveSweepGui, FrequencyAcrossScrollsAndItsFrontLineFollowsTheSweep)
+{
+    MonitorSweep(3, 1);
+    ASSERT_TRUE(Pump([&] { return view->m_graph.BlockCount >= 5; }, 15000)) << view->m_graph.BlockCount;
+    // Each block moves the picture back by the line step, toward the back of the box: up, and
+    // along the floor's slant.
+    HistoryShot a, b;
+    ASSERT_TRUE(ShotPair(a, b));
+    int dx = 0, dy = 0;
+    EXPECT_GT(BestShift(a, b, dx, dy), 0.8);
+    EXPECT_LT(dy, 0) << dx;
+    const int back = b.box.XBackLeft - b.box.XFrontLeft;
+    EXPECT_TRUE(dx == 0 || (dx < 0) == (back < 0)) << dx << " against a slant of " << back;
+    EXPECT_GT(std::abs(dx) + std::abs(dy), 1);
+    // The newest line: what the last block added. Its peak is its highest new pixel.
+    auto measure = [&](const HistoryShot& s0, const HistoryShot& s1) {
+        int sdx = 0, sdy = 0;
+        BestShift(s0, s1, sdx, sdy);
+        int bestY = s1.box.YFrontBase, firstX = -1, lastX = -1;
+        for (int x = s1.frontStart; x <= s1.frontEnd; ++x)
+            for (int y = s1.box.YFrontTop; y < s1.box.YFrontBase; ++y) {
+                if (!IsTrace(s1.At(x, y)) || IsTrace(s0.At(x - sdx, y - sdy)))
+                    continue;
+                if (y < bestY) {
+                    bestY = y;
+                    firstX = lastX = x;
+                } else if (y == bestY && lastX == x - 1) {
+                    lastX = x;
+                }
+                break;
+            }
+        return (firstX + lastX) / 2.0;
+    };
+    auto expected = [](const HistoryShot& s) { return s.frontStart + s.peakFraction * (s.frontEnd - s.frontStart); };
+    ExpectRidgeFollowsSweep(measure, expected, "live_sweep_3d_frequency_across");
+}
+
+TEST_F(LiveSweepGui, TimeAcrossAdvancesAndItsNewestLineFollowsTheSweep)
+{
+    MonitorSweep(3, 0);
+    ASSERT_TRUE(Pump([&] { return view->m_graph.BlockCount >= 5; }, 15000)) << view->m_graph.BlockCount;
+    // Lines stand side by side: the picture itself does not move.
+    HistoryShot a = Shot();
+    ASSERT_TRUE(Pump([&] { return view->m_graph.BlockCount >= a.blocks + 2; }, 5000));
+    HistoryShot b = Shot();
+    if (b.blocks > a.blocks) {
+        int dx = 0, dy = 0;
+        EXPECT_GT(BestShift(a, b, dx, dy), 0.9);
+        EXPECT_EQ(dx, 0);
+        EXPECT_EQ(dy, 0);
+    }
+    // The newest line runs obliquely from its back base to its front base; its peak stands
+    // highest above that base.
+    auto measure = [&](const HistoryShot& s0, const HistoryShot& s1) {
+        const auto& box = s1.box;
+        double bestRise = -1;
+        int firstX = -1, lastX = -1;
+        for (int x = s1.lineStart; x <= s1.lineEnd; ++x) {
+            const double base = box.YBackBase + double(x - s1.lineStart) * (box.YFrontBase - box.YBackBase) /
+                                                    std::max(1, s1.lineEnd - s1.lineStart);
+            for (int y = box.YBackTop; y <= box.YFrontBase; ++y) {
+                if (!IsTrace(s1.At(x, y)) || IsTrace(s0.At(x, y)))
+                    continue;
+                const double rise = std::round(base - y);
+                if (rise > bestRise) {
+                    bestRise = rise;
+                    firstX = lastX = x;
+                } else if (rise == bestRise && lastX == x - 1) {
+                    lastX = x;
+                }
+                break;
+            }
+        }
+        return (firstX + lastX) / 2.0;
+    };
+    auto expected = [](const HistoryShot& s) { return s.lineStart + s.peakFraction * (s.lineEnd - s.lineStart); };
+    ExpectRidgeFollowsSweep(measure, expected, "live_sweep_3d_time_across");
+}
+
+TEST_F(LiveSweepGui, ChartScrollsAndItsNewestColumnIsHottestAtTheSweep)
+{
+    MonitorSweep(4, 1);
+    // Once the chart is full it moves left by a column each block.
+    ASSERT_TRUE(Pump([&] { return view->m_graph.BlockCount >= kLines + 3; }, 20000)) << view->m_graph.BlockCount;
+    HistoryShot a, b;
+    ASSERT_TRUE(ShotPair(a, b));
+    int shift = 0;
+    {
+        const auto& box = b.box;
+        int bestMatch = -1;
+        for (int dx = 0; dx <= 40; ++dx) {
+            int match = 0;
+            for (int y = box.YBackTop + 1; y < box.YBackBase; y += 2)
+                for (int x = box.XBackLeft + 41; x < box.XFrontLeft; x += 2)
+                    match += a.At(x, y) == b.At(x - dx, y);
+            if (match > bestMatch) {
+                bestMatch = match;
+                shift = dx;
+            }
+        }
+    }
+    EXPECT_GT(shift, 0) << "the chart moved left";
+    // Where the newest column is hottest: its colour on the scale from blue (floor) to red (top).
+    std::vector<std::pair<uint32_t, int>> scale;
+    for (int d = 0; d <= 1020; ++d)
+        scale.emplace_back(Rgb(CDraw3DWave::ValueToColor(d, 1020, 0)), d);
+    auto heat = [&](uint32_t px) {
+        int best = -1, bestDistance = 1 << 30;
+        for (auto [c, d] : scale) {
+            int distance = 0;
+            for (int s : {0, 8, 16})
+                distance += std::abs(int((c >> s) & 0xFF) - int((px >> s) & 0xFF));
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = d;
+            }
+        }
+        return best;
+    };
+    auto measure = [&](const HistoryShot&, const HistoryShot& s) {
+        const int x = s.box.XFrontLeft - 1;
+        int hottest = -1, firstY = -1, lastY = -1;
+        for (int y = s.box.YBackTop; y < s.box.YBackBase; ++y) {
+            const int h = heat(s.At(x, y));
+            if (h > hottest) {
+                hottest = h;
+                firstY = lastY = y;
+            } else if (h == hottest && lastY == y - 1) {
+                lastY = y;
+            }
+        }
+        return (firstY + lastY) / 2.0;
+    };
+    // The lowest frequency stands at the top of the chart.
+    auto expected = [](const HistoryShot& s) {
+        return s.box.YBackTop + s.peakFraction * (s.box.YBackBase - s.box.YBackTop);
+    };
+    ExpectRidgeFollowsSweep(measure, expected, "live_sweep_chart");
+}
+
 } // namespace
