@@ -304,6 +304,8 @@ void CPexamonView::SortMarkers()
 
 void CPexamonView::CenterOnSample(int channel, int64_t sample)
 {
+    // The pane's scale it reads is the one the refresh thread may be laying out.
+    std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
     m_graph.CenterOnSample(sample, channel);
 }
 

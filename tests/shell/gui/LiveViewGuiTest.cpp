@@ -22,6 +22,8 @@
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/listbox.h>
+#include <wx/choice.h>
 
 #include "display/CPexamonView.h"
 #include "display/CPexamonViewCanvas.h"
@@ -29,6 +31,8 @@
 #include "platform/profile/Profile.h"
 #include "platform/wave/WaveBackend.h"
 #include "shell/CPexamonApp.h"
+#include "shell/CAutoBlankDlg.h"
+#include "shell/CTimeMarkerDlg.h"
 #include "shell/CommandIds.h"
 #include "sound/CPexamonDoc.h"
 #include "sound/WaveHeaders.h"
@@ -37,6 +41,7 @@
 #include "support/PrivateSoundServer.h"
 #include "support/ScriptedWaveBackend.h"
 #include "support/TempDir.h"
+#include "support/WhenShown.h"
 
 namespace {
 
@@ -446,6 +451,100 @@ TEST_F(LiveSoundGui, PlayShowsTheFilesToneAndTheSinkCarriesIt)
     EXPECT_NEAR(crossings / 2.0 / 0.5, 2000.0, 20.0);
 }
 
+
+// The time-marker dialog stays open while the input is monitored: blank detection of the loaded
+// file fills its lists, and its delete, jump and unit switch work between live blocks.
+TEST_F(LiveSoundGui, TimeMarkerDialogWorksWhileMonitoring)
+{
+    // Tone 1 s, silence 2 s, tone 1 s, silence 1.5 s, tone 0.5 s: markers 1 s into each silence.
+    auto gaps = [](int i) {
+        const double t = i / 44100.0;
+        const bool tone = t < 1 || (t >= 3 && t < 4) || t >= 5.5;
+        return tone ? 40 * std::sin(2 * M_PI * 440 * t) : 0.0;
+    };
+    Load(MakeWave("gaps.wav", testsupport::Pcm16(44100 * 6, gaps, gaps)));
+    Spawn({"paplay", "--device=live", MakeWave("sine.wav", Sine(44100 * 30, 3000))});
+    ASSERT_TRUE(Pump([&] { return SinkPlays(); }, 10000));
+    Command(ID_WAVE_DISPLAY);
+    // Starting to monitor closes the dialog, as every start of sound does; it opens again while
+    // the input runs.
+    Command(ID_TIME_MARKER);
+    ASSERT_NE(view->m_pTimeMarkerDlg, nullptr);
+    Command(ID_MONITOR);
+    ASSERT_EQ(doc->m_Wave.m_Monitoring, 1);
+    EXPECT_EQ(view->m_pTimeMarkerDlg, nullptr);
+    ASSERT_TRUE(BlocksShown(3, 15000));
+    Command(ID_TIME_MARKER);
+    CTimeMarkerDlg* dlg = view->m_pTimeMarkerDlg;
+    ASSERT_NE(dlg, nullptr);
+    PumpFor(100);
+    auto* ch1 = dynamic_cast<wxListBox*>(dlg->FindWindow("IDC_CH1_LIST"));
+    auto* ch2 = dynamic_cast<wxListBox*>(dlg->FindWindow("IDC_CH2_LIST"));
+    auto* unit = dynamic_cast<wxChoice*>(dlg->FindWindow("IDC_UNIT"));
+    ASSERT_TRUE(ch1 && ch2 && unit);
+    EXPECT_EQ(ch1->GetCount(), 0u);
+
+    // Blank detection while the input runs: the refresh thread draws on during its modal loops.
+    const int before = view->m_graph.BlockCount;
+    int drawnDuringDetection = 0;
+    testsupport::WhenShown<CAutoBlankDlg> blank([&](CAutoBlankDlg& d) {
+        Pump([&] { return view->m_graph.BlockCount >= before + 3; }, 5000);
+        drawnDuringDetection = view->m_graph.BlockCount - before;
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        ok.SetEventObject(&d);
+        d.ProcessWindowEvent(ok);
+    });
+    Command(ID_AUTO_BLANK);
+    EXPECT_EQ(blank.shown, 1);
+    EXPECT_GE(drawnDuringDetection, 3);
+    ASSERT_EQ(ch1->GetCount(), 2u);
+    EXPECT_EQ(ch1->GetString(0).utf8_string(), " 0   2.000   5.000   3.000");
+    EXPECT_EQ(ch2->GetString(1).utf8_string(), " 1   5.000");
+
+    auto click = [](wxWindow* w, wxEventType type) {
+        ASSERT_NE(w, nullptr);
+        wxCommandEvent e(type, w->GetId());
+        e.SetEventObject(w);
+        if (auto* choice = dynamic_cast<wxChoice*>(w))
+            e.SetInt(choice->GetSelection());
+        w->GetEventHandler()->ProcessEvent(e);
+    };
+    // Each step while blocks keep coming.
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(BlocksShown(2, 5000)) << "round " << round;
+        unit->SetSelection(round % 2 == 0 ? 0 : 1);
+        click(unit, wxEVT_CHOICE);
+    }
+    EXPECT_EQ(view->m_graph.SecFlg, 0);
+    EXPECT_EQ(ch1->GetString(1).utf8_string(), " 1   5000.0");
+
+    // The dialog over the live picture, before the jump raises the main window above it.
+    PumpFor(100);
+    const std::string cmd = "import -window root '" + std::string(PEXAMON_BINARY_DIR) + "/live_time_marker.png'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+
+    // Jump: the marker at 5 s comes to the middle of the waveform pane.
+    ch1->SetSelection(1);
+    click(dlg->FindWindow("IDC_CH1_EDIT"), wxEVT_BUTTON);
+    const int64_t marker = 5 * 44100 * 4, window = doc->m_Wave.m_WindowBytes;
+    EXPECT_LE(doc->m_Wave.m_Position, marker);
+    EXPECT_GT(doc->m_Wave.m_Position, marker - window);
+    ASSERT_TRUE(BlocksShown(2, 5000));
+
+    ch2->SetSelection(0);
+    click(dlg->FindWindow("IDC_CH2_DELETE"), wxEVT_BUTTON);
+    ASSERT_EQ(ch2->GetCount(), 1u);
+    EXPECT_EQ(ch2->GetString(0).utf8_string(), " 0   5000.0");
+    {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        EXPECT_EQ(view->m_graph.MarkerTable.Count[1], 1);
+        EXPECT_EQ(view->m_graph.MarkerTable.Count[0], 2);
+    }
+    ASSERT_TRUE(BlocksShown(2, 5000)) << "monitoring goes on";
+    Command(ID_MONITOR);
+    EXPECT_EQ(doc->m_Wave.m_Monitoring, 0);
+    EXPECT_EQ(view->m_pTimeMarkerDlg, dlg) << "stopping keeps the dialog";
+}
 
 // The history pictures while a sweep is monitored: the window picture as it stood between two
 // blocks, with what the graph knew of the newest block.
