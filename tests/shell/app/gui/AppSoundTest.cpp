@@ -18,6 +18,7 @@
 #include "sound/CPexamonDoc.h"
 #include "support/MessageCapture.h"
 #include "support/PrivateSoundServer.h"
+#include "support/Snapshots.h"
 #include "support/SoundClients.h"
 
 using apptest::App;
@@ -39,15 +40,9 @@ std::string Output(const std::string& command)
     return out;
 }
 
-// When PEXAMON_SCREENSHOTS names a folder: a picture of the screen into it.
 void Screenshot(const std::string& name)
 {
-    const char* folder = std::getenv("PEXAMON_SCREENSHOTS");
-    if (!folder || !*folder)
-        return;
-    Pump(300);
-    const std::string command = "import -window root '" + std::string(folder) + "/" + name + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    testsupport::SnapshotScreen(name, [] { Pump(300); });
 }
 
 class AppSound : public ::testing::Test {
