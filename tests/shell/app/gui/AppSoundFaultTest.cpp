@@ -17,12 +17,12 @@
 #include "platform/profile/Profile.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/wave/PulseConnection.h"
-#include "platform/wave/WaveBackend.h"
 #include "platform/wave/WaveResult.h"
 #include "shell/CommandIds.h"
 #include "sound/CPexamonDoc.h"
 #include "support/MessageCapture.h"
 #include "support/PrivateSoundServer.h"
+#include "support/SoundClients.h"
 
 using apptest::Pump;
 using apptest::PumpUntil;
@@ -132,8 +132,8 @@ protected:
         ASSERT_GT(pid, 0) << "the process serving " << server->ServerAddress();
         platform::Profile::Instance().SetKey(CPexamonApp::kProfileKey);
         auto& p = platform::Profile::Instance();
-        p.WriteInt("SoundCard", "DevIdNo1", Number(platform::WaveDevice::Direction::Output, "Live"));
-        p.WriteInt("SoundCard", "DevIdNo2", Number(platform::WaveDevice::Direction::Input, "Monitor of Live"));
+        p.WriteInt("SoundCard", "DevIdNo1", testsupport::DeviceNumber(platform::WaveDevice::Direction::Output, "Live"));
+        p.WriteInt("SoundCard", "DevIdNo2", testsupport::DeviceNumber(platform::WaveDevice::Direction::Input, "Monitor of Live"));
         p.WriteString("Parameter", "TempFileName", session.Dir().File("temp.wav"));
         tone = session.Dir().File("tone.wav");
         ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + tone + "' synth 20 sine 1000 gain -6").c_str()), 0);
@@ -144,15 +144,6 @@ protected:
             kill(pid, SIGCONT);
         session.Stop();
         server.reset();
-    }
-    static int Number(platform::WaveDevice::Direction dir, const std::string& name)
-    {
-        auto names = platform::WaveBackend::Current().DeviceNames(dir);
-        for (size_t i = 0; i < names.size(); ++i)
-            if (names[i] == name)
-                return static_cast<int>(i);
-        ADD_FAILURE() << "no device " << name;
-        return -2;
     }
     CPexamonDoc* Doc() const { return CPexamonApp::m_pDoc; }
     bool Command(int id)
