@@ -665,6 +665,10 @@ protected:
             ASSERT_TRUE(ShotPair(before, after)) << "block " << view->m_graph.BlockCount;
             const double at = measure(before, after);
             EXPECT_NEAR(at, expected(after), 3) << "sample " << k << " at " << after.peakHz << " Hz";
+            if (std::abs(at - expected(after)) > 3) {
+                Save(before, png + "_failed_before");
+                Save(after, png + "_failed_after");
+            }
             hz.push_back(after.peakHz);
         }
         Save(after, png);
