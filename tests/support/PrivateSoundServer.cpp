@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <sched.h>
+#include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -235,6 +236,29 @@ std::string PrivateSoundServer::Pactl(const std::string& args) const
         out.append(buf.data(), n);
     pclose(p);
     return out;
+}
+
+bool PrivateSoundServer::SinkHasInput(const std::string& sinkName) const
+{
+    // Short lists are "index name ..." for sinks, "index sink-index ..." for their inputs.
+    std::istringstream sinks(Pactl("list short sinks"));
+    std::string line, index, name;
+    while (std::getline(sinks, line)) {
+        std::istringstream fields(line);
+        if (fields >> index >> name && name == sinkName)
+            break;
+        index.clear();
+    }
+    if (index.empty())
+        return false;
+    std::istringstream inputs(Pactl("list short sink-inputs"));
+    while (std::getline(inputs, line)) {
+        std::istringstream fields(line);
+        std::string input, sink;
+        if (fields >> input >> sink && sink == index)
+            return true;
+    }
+    return false;
 }
 
 } // namespace testsupport

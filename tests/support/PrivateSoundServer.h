@@ -32,6 +32,9 @@ public:
     // Runs pactl against this server; returns its standard output (empty on failure).
     std::string Pactl(const std::string& args) const;
 
+    // True while a stream plays into the sink of that name (whichever client and server).
+    bool SinkHasInput(const std::string& sinkName) const;
+
     // What PEXAMON_TEST_SOUND_SERVER asks for ("pulseaudio" when unset).
     static std::string RequestedKind();
 
