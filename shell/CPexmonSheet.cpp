@@ -25,29 +25,19 @@ void CPexmonSheet::AddPages()
     m_RecPage.m_PromptFileName = [](std::string& path) { return CPexamonApp::PromptFileName(path, 0) ? 1 : 0; };
 }
 
+SettingsPageSet CPexmonSheet::Pages()
+{
+    return {m_RecPage, m_WavePage, m_FFTPage, m_FFTDetailPage, m_FFT3DSpecPage, m_MeasTimePage, m_WaveletPage, m_ColorPage};
+}
+
 void CPexmonSheet::LoadPages(SheetSettings& s)
 {
-    LinkCaptureAndWaveformPages(s, m_MeasTimePage, m_WavePage);
-    m_RecPage.SetSettings(s);
-    m_WavePage.SetSettings(s);
-    m_FFTPage.SetSettings(s);
-    m_FFTDetailPage.SetSettings(s);
-    m_FFT3DSpecPage.SetSettings(s);
-    m_MeasTimePage.SetSettings(s);
-    m_WaveletPage.SetSettings(s);
-    m_ColorPage.SetSettings(s);
+    Pages().Load(s);
 }
 
 void CPexmonSheet::StorePages(SheetSettings& s)
 {
-    m_RecPage.GetSettings(s);
-    m_WavePage.GetSettings(s);
-    m_FFTPage.GetSettings(s);
-    m_FFTDetailPage.GetSettings(s);
-    m_FFT3DSpecPage.GetSettings(s);
-    m_MeasTimePage.GetSettings(s);
-    m_WaveletPage.GetSettings(s);
-    m_ColorPage.GetSettings(s);
+    Pages().Store(s);
 }
 
 int CPexmonSheet::ShowModal()

@@ -13,8 +13,7 @@
 #include "shell/pages/CRecPropertyPage.h"
 #include "shell/pages/CWaveDspPage.h"
 #include "shell/pages/CWaveletPage.h"
-
-struct SheetSettings;
+#include "shell/pages/PageLinks.h"
 
 class CPexmonSheet : public CPropertySheet {
 public:
@@ -27,6 +26,7 @@ public:
     // loaded from it (before the sheet is shown) or stored into it (after OK).
     void LoadPages(SheetSettings& s);
     void StorePages(SheetSettings& s);
+    SettingsPageSet Pages();
 
     int ShowModal() override;
 

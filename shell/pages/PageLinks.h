@@ -1,8 +1,15 @@
 #pragma once
-// The capture-time and waveform pages see each other's edits while the sheet is open: the record
-// carries a pointer to each one's value before the pages are loaded from it.
+// The eight settings pages' logic as the settings command uses it: the capture-time and waveform
+// pages see each other's edits while the sheet is open (the record carries a pointer to each one's
+// value before the pages are loaded from it), and every page is loaded and stored in one order.
+#include "shell/pages/ColorSetPageCore.h"
+#include "shell/pages/FFT3DSpecPageCore.h"
+#include "shell/pages/FFTDetailPageCore.h"
+#include "shell/pages/FFTPageCore.h"
 #include "shell/pages/MeasTimePageCore.h"
+#include "shell/pages/RecPageCore.h"
 #include "shell/pages/WaveDspPageCore.h"
+#include "shell/pages/WaveletPageCore.h"
 #include "sound/SheetSettings.h"
 
 inline void LinkCaptureAndWaveformPages(SheetSettings& s, MeasTimePageCore& capture, WaveDspPageCore& waveform)
@@ -10,3 +17,40 @@ inline void LinkCaptureAndWaveformPages(SheetSettings& s, MeasTimePageCore& capt
     s.CaptureIndexLink = &capture.m_CaptureIndex;
     s.WaveRangeLink = &waveform.m_Width;
 }
+
+struct SettingsPageSet {
+    RecPageCore& rec;
+    WaveDspPageCore& wave;
+    FFTPageCore& fft;
+    FFTDetailPageCore& detail;
+    FFT3DSpecPageCore& spec3d;
+    MeasTimePageCore& meas;
+    WaveletPageCore& wavelet;
+    ColorSetPageCore& color;
+
+    // Before the sheet is shown.
+    void Load(SheetSettings& s) const
+    {
+        LinkCaptureAndWaveformPages(s, meas, wave);
+        rec.SetSettings(s);
+        wave.SetSettings(s);
+        fft.SetSettings(s);
+        detail.SetSettings(s);
+        spec3d.SetSettings(s);
+        meas.SetSettings(s);
+        wavelet.SetSettings(s);
+        color.SetSettings(s);
+    }
+    // After OK.
+    void Store(SheetSettings& s) const
+    {
+        rec.GetSettings(s);
+        wave.GetSettings(s);
+        fft.GetSettings(s);
+        detail.GetSettings(s);
+        spec3d.GetSettings(s);
+        meas.GetSettings(s);
+        wavelet.GetSettings(s);
+        color.GetSettings(s);
+    }
+};

@@ -2,6 +2,7 @@
 // by another program, with the graph inside the margins. The picture copy at its fixed size.
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "display/GraphOutput.h"
 #include "platform/gdi/CPrinterDC.h"
 #include "support/Pcm16.h"
+#include "support/Snapshots.h"
 #include "support/SharedGraphSuite.h"
 #include "support/TempDir.h"
 
@@ -87,8 +89,9 @@ TEST_F(GraphOutput, APrintedPageHoldsTheGraphInsideItsMargins)
     }
     const std::string cmd = "pdftoppm -r 150 -png -singlefile " + dir.File("page.pdf") + " " + dir.File("page");
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    if (const char* keep = std::getenv("PEXAMON_SNAPSHOTS"))
-        std::system(("cp " + dir.File("page.png") + " " + keep + "/printed_page.png").c_str());
+    if (const std::string keep = testsupport::SnapshotFolder(); !keep.empty())
+        std::filesystem::copy_file(dir.File("page.png"), keep + "/printed_page.png",
+                                   std::filesystem::copy_options::overwrite_existing);
     cairo_surface_t* png = cairo_image_surface_create_from_png(dir.File("page.png").c_str());
     ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
     const int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);

@@ -18,29 +18,9 @@ struct PageCores {
         // A fixed figure of free space keeps the recording page's texts the same on every machine.
         rec.m_FreeBytes = [](const std::string&) { return std::optional<uint64_t>(1ull << 30); };
     }
-    void Load(SheetSettings& s)
-    {
-        LinkCaptureAndWaveformPages(s, meas, wave);
-        rec.SetSettings(s);
-        wave.SetSettings(s);
-        fft.SetSettings(s);
-        detail.SetSettings(s);
-        spec3d.SetSettings(s);
-        meas.SetSettings(s);
-        wavelet.SetSettings(s);
-        color.SetSettings(s);
-    }
-    void Store(SheetSettings& s)
-    {
-        rec.GetSettings(s);
-        wave.GetSettings(s);
-        fft.GetSettings(s);
-        detail.GetSettings(s);
-        spec3d.GetSettings(s);
-        meas.GetSettings(s);
-        wavelet.GetSettings(s);
-        color.GetSettings(s);
-    }
+    SettingsPageSet Pages() { return {rec, wave, fft, detail, spec3d, meas, wavelet, color}; }
+    void Load(SheetSettings& s) { Pages().Load(s); }
+    void Store(SheetSettings& s) { Pages().Store(s); }
     // The tab is shown: set up the first time, then activated.
     TableControls& Show(PageCore& page)
     {

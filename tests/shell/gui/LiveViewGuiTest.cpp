@@ -8,11 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include <csignal>
 #include <cstring>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -35,6 +32,7 @@
 #include "support/MessageCapture.h"
 #include "support/Pcm16.h"
 #include "support/PrivateSoundServer.h"
+#include "support/SoundClients.h"
 #include "support/ScriptedWaveBackend.h"
 #include "support/TempDir.h"
 
@@ -309,36 +307,13 @@ protected:
     }
     void TearDown() override
     {
-        for (pid_t pid : children) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
+        children.EndAll();
         ViewInFrame::TearDown();
     }
     void Configure(platform::Profile& p) override
     {
-        p.WriteInt("SoundCard", "DevIdNo1", Number(platform::WaveDevice::Direction::Output, "Live"));
-        p.WriteInt("SoundCard", "DevIdNo2", Number(platform::WaveDevice::Direction::Input, "Monitor of Live"));
-    }
-    static int Number(platform::WaveDevice::Direction dir, const std::string& name)
-    {
-        auto names = platform::WaveBackend::Current().DeviceNames(dir);
-        for (size_t i = 0; i < names.size(); ++i)
-            if (names[i] == name)
-                return static_cast<int>(i);
-        ADD_FAILURE() << "no device " << name;
-        return -2;
-    }
-    // Another process, ended when the test ends.
-    void Spawn(std::vector<std::string> args)
-    {
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid;
-        ASSERT_EQ(posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0) << args[0];
-        children.push_back(pid);
+        p.WriteInt("SoundCard", "DevIdNo1", testsupport::DeviceNumber(platform::WaveDevice::Direction::Output, "Live"));
+        p.WriteInt("SoundCard", "DevIdNo2", testsupport::DeviceNumber(platform::WaveDevice::Direction::Input, "Monitor of Live"));
     }
     bool SinkPlays()
     {
@@ -394,13 +369,13 @@ protected:
     }
 
     static testsupport::PrivateSoundServer* server;
-    std::vector<pid_t> children;
+    testsupport::ChildProcesses children;
 };
 testsupport::PrivateSoundServer* LiveSoundGui::server = nullptr;
 
 TEST_F(LiveSoundGui, MonitoringShowsTheSineAnotherProcessPlays)
 {
-    Spawn({"paplay", "--device=live", MakeWave("sine.wav", Sine(44100 * 30, 3000))});
+    ASSERT_TRUE(children.Spawn({"paplay", "--device=live", MakeWave("sine.wav", Sine(44100 * 30, 3000))}));
     ASSERT_TRUE(Pump([&] { return SinkPlays(); }, 10000));
     Command(ID_MONITOR);
     ASSERT_EQ(doc->m_Wave.m_Monitoring, 1);
@@ -422,7 +397,7 @@ TEST_F(LiveSoundGui, PlayShowsTheFilesToneAndTheSinkCarriesIt)
     // What reaches the sink is the file's tone: count its zero crossings on the monitor.
     // Half a second of whole frames, past the first moment of the recording.
     const size_t skip = 44100 / 10 * 4, frames = 44100 / 2;
-    Spawn({"sh", "-c", "exec parec --device=live.monitor --raw --format=s16le --rate=44100 --channels=2 > '" + raw + "'"});
+    ASSERT_TRUE(children.Spawn({"sh", "-c", "exec parec --device=live.monitor --raw --format=s16le --rate=44100 --channels=2 > '" + raw + "'"}));
     auto recorded = [&] {
         std::ifstream f(raw, std::ios::binary | std::ios::ate);
         return f ? static_cast<size_t>(f.tellg()) : 0;

@@ -1,6 +1,6 @@
 #pragma once
-// The settings pages under a real display: one wx application for the whole program, the main
-// program's layouts loaded.
+// The settings pages under a real display, in the wx application of ShellGui.cpp: modal loops
+// driven from inside.
 #include <functional>
 #include <string>
 
@@ -10,7 +10,7 @@ namespace pagestest {
 void DuringModal(std::function<void()> f);
 // Handles pending events for about ms milliseconds.
 void Pump(int ms);
-// When PEXAMON_SCREENSHOTS names a folder: a picture of the screen into it, as name.png.
+// With a snapshot folder (support/Snapshots.h): a picture of the screen into it, as name.png.
 void Screenshot(const std::string& name);
 
 } // namespace pagestest

@@ -8,16 +8,7 @@
 
 #include "PagesGui.h"
 #include "platform/profile/Profile.h"
-#include "shell/pages/CColorSetPage.h"
-#include "shell/pages/CFFT3DSpecPage.h"
-#include "shell/pages/CFFTDetailPage.h"
-#include "shell/pages/CFFTPage.h"
-#include "shell/pages/CMeasTimePage.h"
-#include "shell/pages/CPropertySheet.h"
-#include "shell/pages/CRecPropertyPage.h"
-#include "shell/pages/CWaveDspPage.h"
-#include "shell/pages/CWaveletPage.h"
-#include "shell/pages/PageLinks.h"
+#include "shell/CPexmonSheet.h"
 #include "support/DistinctSettings.h"
 #include "support/MessageCapture.h"
 #include "support/TempDir.h"
@@ -26,36 +17,11 @@ using namespace pagestest;
 
 namespace {
 
-// The sheet of the settings command, with the pages in its tab order.
+// The settings command's sheet, idle (no page locked), with short names for its pages.
 struct Sheet {
-    explicit Sheet(int startPage) : sheet(nullptr, "Pexamon ﾌﾟﾛﾊﾟﾃｨ", startPage)
-    {
-        for (CPropertyPage* p : std::initializer_list<CPropertyPage*>{&fft, &detail, &spec3d, &wave, &wavelet, &rec, &meas, &color})
-            sheet.AddPage(*p);
-    }
-    void Load(SheetSettings& s)
-    {
-        LinkCaptureAndWaveformPages(s, meas, wave);
-        rec.SetSettings(s);
-        wave.SetSettings(s);
-        fft.SetSettings(s);
-        detail.SetSettings(s);
-        spec3d.SetSettings(s);
-        meas.SetSettings(s);
-        wavelet.SetSettings(s);
-        color.SetSettings(s);
-    }
-    void Store(SheetSettings& s)
-    {
-        rec.GetSettings(s);
-        wave.GetSettings(s);
-        fft.GetSettings(s);
-        detail.GetSettings(s);
-        spec3d.GetSettings(s);
-        meas.GetSettings(s);
-        wavelet.GetSettings(s);
-        color.GetSettings(s);
-    }
+    explicit Sheet(int startPage) : sheet("Pexamon ﾌﾟﾛﾊﾟﾃｨ", nullptr, startPage, 0, 0) {}
+    void Load(SheetSettings& s) { sheet.LoadPages(s); }
+    void Store(SheetSettings& s) { sheet.StorePages(s); }
     void Press(int id)
     {
         wxCommandEvent click(wxEVT_BUTTON, id);
@@ -63,16 +29,15 @@ struct Sheet {
         sheet.FindWindow(id)->GetEventHandler()->ProcessEvent(click);
     }
 
-    // Members go before the sheet: the pages leave its book as they go.
-    CPropertySheet sheet;
-    CRecPropertyPage rec;
-    CWaveDspPage wave;
-    CFFTPage fft;
-    CFFTDetailPage detail;
-    CFFT3DSpecPage spec3d;
-    CMeasTimePage meas;
-    CWaveletPage wavelet;
-    CColorSetPage color;
+    CPexmonSheet sheet;
+    CRecPropertyPage& rec = sheet.m_RecPage;
+    CWaveDspPage& wave = sheet.m_WavePage;
+    CFFTPage& fft = sheet.m_FFTPage;
+    CFFTDetailPage& detail = sheet.m_FFTDetailPage;
+    CFFT3DSpecPage& spec3d = sheet.m_FFT3DSpecPage;
+    CMeasTimePage& meas = sheet.m_MeasTimePage;
+    CWaveletPage& wavelet = sheet.m_WaveletPage;
+    CColorSetPage& color = sheet.m_ColorPage;
 };
 
 class SettingsSheetTest : public ::testing::Test {

@@ -14,6 +14,8 @@
 
 #include "platform/profile/Profile.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/shared/COwnerDrawButton.h"
+#include "support/Snapshots.h"
 
 extern void InitPexamonResources();
 
@@ -39,6 +41,7 @@ public:
         // wx errors go to the test output, not into message boxes nobody answers.
         delete wxLog::SetActiveTarget(new wxLogStderr);
         wxXmlResource::Get()->InitAllHandlers();
+        wxXmlResource::Get()->AddHandler(new COwnerDrawButtonXmlHandler);
         InitPexamonResources();
         platform::SetDefaultCaption("Pexamon");
     }
@@ -76,13 +79,7 @@ namespace shelltest {
 
 void Snapshot(const char* name)
 {
-    const char* folder = std::getenv("PEXAMON_SNAPSHOTS");
-    if (!folder || !*folder)
-        return;
-    Pump(300);
-    const std::string cmd = std::string("import -window root '") + folder + "/" + name + ".png'";
-    if (std::system(cmd.c_str()) != 0)
-        ADD_FAILURE() << cmd;
+    testsupport::SnapshotScreen(name, [] { Pump(300); });
 }
 
 } // namespace shelltest

@@ -13,8 +13,8 @@ void Pump(int ms);
 
 namespace shelltest {
 
-// With PEXAMON_SNAPSHOTS set to a folder, the screen is saved there as name.png (for looking
-// at the dialogs); otherwise nothing.
+// With a snapshot folder (support/Snapshots.h), the screen is saved there as name.png (for
+// looking at the dialogs); otherwise nothing.
 void Snapshot(const char* name);
 
 } // namespace shelltest

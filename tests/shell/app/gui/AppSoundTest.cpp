@@ -3,13 +3,10 @@
 // sink's monitor, stopped, saved through the save question, and read back by sox.
 #include <cairo.h>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "AppGui.h"
 #include "display/CPexamonView.h"
@@ -21,8 +18,8 @@
 #include "sound/CPexamonDoc.h"
 #include "support/MessageCapture.h"
 #include "support/PrivateSoundServer.h"
-
-extern char** environ;
+#include "support/Snapshots.h"
+#include "support/SoundClients.h"
 
 using apptest::App;
 using apptest::Pump;
@@ -43,15 +40,9 @@ std::string Output(const std::string& command)
     return out;
 }
 
-// When PEXAMON_SCREENSHOTS names a folder: a picture of the screen into it.
 void Screenshot(const std::string& name)
 {
-    const char* folder = std::getenv("PEXAMON_SCREENSHOTS");
-    if (!folder || !*folder)
-        return;
-    Pump(300);
-    const std::string command = "import -window root '" + std::string(folder) + "/" + name + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    testsupport::SnapshotScreen(name, [] { Pump(300); });
 }
 
 class AppSound : public ::testing::Test {
@@ -72,35 +63,13 @@ protected:
         // The devices are chosen before the start, as a user would have chosen them before.
         platform::Profile::Instance().SetKey(CPexamonApp::kProfileKey);
         auto& p = platform::Profile::Instance();
-        p.WriteInt("SoundCard", "DevIdNo1", Number(platform::WaveDevice::Direction::Output, "Live"));
-        p.WriteInt("SoundCard", "DevIdNo2", Number(platform::WaveDevice::Direction::Input, "Monitor of Live"));
+        p.WriteInt("SoundCard", "DevIdNo1", testsupport::DeviceNumber(platform::WaveDevice::Direction::Output, "Live"));
+        p.WriteInt("SoundCard", "DevIdNo2", testsupport::DeviceNumber(platform::WaveDevice::Direction::Input, "Monitor of Live"));
         p.WriteString("Parameter", "TempFileName", session.Dir().File("temp.wav"));
     }
     void TearDown() override
     {
-        for (pid_t pid : children) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    static int Number(platform::WaveDevice::Direction dir, const std::string& name)
-    {
-        auto names = platform::WaveBackend::Current().DeviceNames(dir);
-        for (size_t i = 0; i < names.size(); ++i)
-            if (names[i] == name)
-                return static_cast<int>(i);
-        ADD_FAILURE() << "no device " << name;
-        return -2;
-    }
-    void Spawn(std::vector<std::string> args)
-    {
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid;
-        ASSERT_EQ(posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0) << args[0];
-        children.push_back(pid);
+        children.EndAll();
     }
     void ViewCommand(int id)
     {
@@ -131,7 +100,7 @@ protected:
 
     static testsupport::PrivateSoundServer* server;
     apptest::Session session;
-    std::vector<pid_t> children;
+    testsupport::ChildProcesses children;
 };
 testsupport::PrivateSoundServer* AppSound::server = nullptr;
 
@@ -163,7 +132,7 @@ TEST_F(AppSound, ARecordingOfTheSinksToneIsSavedAndReadsBackInSox)
     CPexamonDoc* doc = CPexamonApp::m_pDoc;
     ASSERT_EQ(doc->m_Rec.TempFileName, session.Dir().File("temp.wav"));
     // A short latency for the player, so that the sink renders in small steps from the start.
-    Spawn({"paplay", "--device=live", "--latency-msec=250", sine});
+    ASSERT_TRUE(children.Spawn({"paplay", "--device=live", "--latency-msec=250", sine}));
     ASSERT_TRUE(PumpUntil([] { return server->SinkHasInput("live"); },
                           10000));
 

@@ -38,6 +38,7 @@
 #include "shell/CWaveletFilterDlg.h"
 #include "shell/CommandIds.h"
 #include "sound/CPexamonDoc.h"
+#include "support/Snapshots.h"
 #include "support/MessageCapture.h"
 #include "support/WaveFiles.h"
 
@@ -91,21 +92,17 @@ void Click(wxDialog& d, int id)
     d.ProcessWindowEvent(e);
 }
 
-// With PEXAMON_SNAPSHOTS set to a folder, the screen is saved there as name.png (for looking at
-// the dialogs as they open from the program); otherwise nothing.
+// With a snapshot folder, the screen is saved there as name.png (for looking at the dialogs as
+// they open from the program); otherwise nothing.
 void Snapshot(const char* name)
 {
-    const char* folder = std::getenv("PEXAMON_SNAPSHOTS");
-    if (!folder || !*folder)
-        return;
-    for (int i = 0; i < 30; i++) {
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-            loop->YieldFor(wxEVT_CATEGORY_UI);
-        wxMilliSleep(10);
-    }
-    const std::string cmd = std::string("import -window root '") + folder + "/" + name + ".png'";
-    if (std::system(cmd.c_str()) != 0)
-        ADD_FAILURE() << cmd;
+    testsupport::SnapshotScreen(name, [] {
+        for (int i = 0; i < 30; i++) {
+            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+                loop->YieldFor(wxEVT_CATEGORY_UI);
+            wxMilliSleep(10);
+        }
+    });
 }
 
 // The progress runner: it runs by itself.
@@ -287,10 +284,10 @@ wxImage PrintedPage(const testsupport::TempDir& dir, GraphRectangle& inside, int
     inside = GetPrintRect(GraphRectangle{0, 595, 0, 842}, MarginRect{567, 567, 567, 567}, 72, 72);
     drawn = View().PrintPage(dc, inside);
     delete dc;
-    if (const char* folder = std::getenv("PEXAMON_SNAPSHOTS"))
+    if (const std::string folder = testsupport::SnapshotFolder(); !folder.empty())
         if (drawn) {
             static int n = 0;
-            std::filesystem::copy_file(pdf, std::string(folder) + "/page" + std::to_string(++n) + ".pdf",
+            std::filesystem::copy_file(pdf, folder + "/page" + std::to_string(++n) + ".pdf",
                                        std::filesystem::copy_options::overwrite_existing);
         }
     EXPECT_EQ(std::system(("pdftoppm -r 72 -png -singlefile " + pdf + " " + png).c_str()), 0);
