@@ -88,9 +88,11 @@ void CPexamonDoc::OnPlay(wxCommandEvent&)
     }
     if (m_Wave.m_Playing)
         return;
-    // A device that did not open makes the start fail at its first buffer, with the device's text.
+    // A device that did not open has told why; starting would only fail at the first buffer
+    // with a second message for the same fault.
     WAVEFORMATEX format;
-    m_Wave.OpenOutput(m_CurrentPath, format);
+    if (!m_Wave.OpenOutput(m_CurrentPath, format))
+        return;
     ResetLiveDisplay(Start::Play);
     m_Wave.StartPlay(0);
 }
@@ -105,7 +107,8 @@ void CPexamonDoc::OnLoopPlay(wxCommandEvent&)
     if (m_Wave.m_Paused || m_Wave.m_Looping)
         return;
     WAVEFORMATEX format;
-    m_Wave.OpenOutput(m_CurrentPath, format);
+    if (!m_Wave.OpenOutput(m_CurrentPath, format))
+        return;
     ResetLiveDisplay(Start::LoopPlay);
     m_Wave.StartPlay(1);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <pulse/introspect.h>
 #include <pulse/rtclock.h>
 #include <pulse/timeval.h>
 
@@ -31,6 +32,12 @@ PulseConnection::~PulseConnection()
 
 void PulseConnection::DropContextLocked()
 {
+    if (m_probe) {
+        pa_operation_cancel(m_probe);
+        pa_operation_unref(m_probe);
+        m_probe = nullptr;
+    }
+    m_unanswered = false;
     if (!m_context)
         return;
     pa_context_set_state_callback(m_context, nullptr, nullptr);
@@ -73,6 +80,8 @@ bool PulseConnection::WaitUntilLocked(const std::function<bool()>& done)
 {
     if (done())
         return true;
+    if (m_unanswered)
+        return false;
     // The main loop wakes us at the deadline, whatever the server does.
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
     const auto limit = std::chrono::duration_cast<std::chrono::microseconds>(kServerTimeLimit).count();
@@ -93,7 +102,34 @@ bool PulseConnection::WaitUntilLocked(const std::function<bool()>& done)
         pa_threaded_mainloop_wait(m_loop);
     }
     api->time_free(alarm);
+    if (!ok)
+        NoteUnansweredLocked();
     return ok;
+}
+
+void PulseConnection::NoteUnansweredLocked()
+{
+    // A context still connecting has nothing to ask; it is dropped and made anew.
+    if (!m_context || pa_context_get_state(m_context) != PA_CONTEXT_READY)
+        return;
+    m_unanswered = true;
+    if (m_probe)
+        return;
+    // The server answers in order: once this is answered, so are the questions before it.
+    m_probe = pa_context_get_server_info(
+        m_context,
+        [](pa_context*, const pa_server_info*, void* self) {
+            auto* conn = static_cast<PulseConnection*>(self);
+            conn->m_unanswered = false;
+            if (conn->m_probe) {
+                pa_operation_unref(conn->m_probe);
+                conn->m_probe = nullptr;
+            }
+            conn->Signal();
+        },
+        this);
+    if (!m_probe)
+        m_unanswered = false;
 }
 
 bool PulseConnection::WaitLocked(pa_operation* op)

@@ -2,7 +2,9 @@
 // The process's one connection to the sound server: a threaded main loop and a context, made on
 // first use and made again when the server went away or PULSE_SERVER now names another one.
 // Every wait on the server is bounded: a server that stopped answering (frozen, swapped out)
-// must not hold the user-interface thread.
+// must not hold the user-interface thread. Once one wait has run out, the waits that follow fail
+// at once until the server answers again, so that a command with several waits on the server
+// (device list, open, stop) still comes back within one time limit.
 #include <chrono>
 #include <functional>
 #include <string>
@@ -40,7 +42,8 @@ public:
     // With the lock held: waits for the operation to end and releases it; false when it failed
     // or the time ran out (it is then cancelled, so its callback never runs).
     bool WaitLocked(pa_operation* op);
-    // With the lock held: waits until done() holds; false when the time ran out first.
+    // With the lock held: waits until done() holds; false when the time ran out first, or at
+    // once while the server has not answered since a wait ran out.
     bool WaitUntilLocked(const std::function<bool()>& done);
     // Wakes the waits; for callbacks.
     void Signal() { pa_threaded_mainloop_signal(m_loop, 0); }
@@ -49,10 +52,14 @@ private:
     PulseConnection();
     ~PulseConnection();
     void DropContextLocked();
+    // A wait ran out: the waits fail at once until the server answers a question sent now.
+    void NoteUnansweredLocked();
 
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     std::string m_server;
+    bool m_unanswered = false;
+    pa_operation* m_probe = nullptr;   // the question whose answer ends m_unanswered
 };
 
 } // namespace platform

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LoggedDevice.h"
 #include "support/Pcm16.h"
 
 #include "support/SharedGraphSuite.h"
@@ -29,43 +30,8 @@ constexpr int kCw = 8;
 constexpr int kCh = 16;
 constexpr double kPi = 3.14159265358979323846;
 
-// A memory context on a bitmap, measuring text as kCw x kCh per character, logging what it does.
-struct Device {
-    CDC dc;
-    CBitmap bitmap;
-    CBitmap* old = nullptr;
-    DrawLog log;
-    Device(int w, int h)
-    {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateCompatibleBitmap(&dc, w, h);
-        old = dc.SelectObject(&bitmap);
-        dc.SetFixedTextMetrics(kCw, kCh);
-        dc.SetDrawLog(&log);
-    }
-    ~Device() { dc.SelectObject(old); }
-    std::vector<DrawOp> Ops(DrawOp::Kind kind) const
-    {
-        std::vector<DrawOp> v;
-        for (const DrawOp& op : log)
-            if (op.kind == kind)
-                v.push_back(op);
-        return v;
-    }
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> v;
-        for (const DrawOp& op : log)
-            if (op.kind == DrawOp::Text)
-                v.push_back(op.text);
-        return v;
-    }
-    bool HasText(const std::string& t) const
-    {
-        auto texts = Texts();
-        return std::find(texts.begin(), texts.end(), t) != texts.end();
-    }
-};
+// Text measures kCw x kCh per character (the device's default).
+using Device = testsupport::LoggedDevice;
 
 using testsupport::Pcm16;
 

@@ -18,7 +18,6 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
 #include "display/CPexamonView.h"
 #include "display/CPexamonViewCanvas.h"
@@ -40,30 +39,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class GuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        wxApp::SetInstance(new wxApp);
-        static char name[] = "test_shell_gui";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        m_loop = new wxGUIEventLoop;
-        wxEventLoopBase::SetActive(m_loop);
-    }
-    void TearDown() override
-    {
-        wxEventLoopBase::SetActive(nullptr);
-        delete m_loop;
-        wxEntryCleanup();
-    }
-
-private:
-    wxGUIEventLoop* m_loop = nullptr;
-};
-[[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+// The wx application and its loop are the one of ShellGui.cpp.
 
 bool Pump(const std::function<bool()>& condition, int timeoutMs)
 {
