@@ -11,6 +11,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick
   pulseaudio pulseaudio-utils
+  pipewire pipewire-pulse wireplumber
   sox ffmpeg libsndfile1-dev sndfile-programs libfftw3-dev
   poppler-utils xclip
 )

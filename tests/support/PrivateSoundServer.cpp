@@ -1,14 +1,20 @@
 #include "support/PrivateSoundServer.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <sched.h>
-#include <thread>
+#include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace testsupport {
@@ -44,79 +50,182 @@ void RaiseProcess(const std::string& process)
 
 } // namespace
 
-PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules)
+std::string PrivateSoundServer::RequestedKind()
 {
-    std::string runtime = m_dir.File("runtime");
-    std::string home = m_dir.File("home");
-    std::filesystem::create_directories(runtime + "/pulse");
-    std::filesystem::create_directories(home);
-    m_server = "unix:" + runtime + "/pulse/native";
+    const char* kind = std::getenv("PEXAMON_TEST_SOUND_SERVER");
+    return kind && *kind ? kind : "pulseaudio";
+}
 
+PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules)
+    : m_kind(RequestedKind())
+{
+    m_runtime = m_dir.File("runtime");
+    m_home = m_dir.File("home");
+    std::filesystem::create_directories(m_runtime + "/pulse");
+    std::filesystem::create_directories(m_home);
+    std::filesystem::permissions(m_runtime, std::filesystem::perms::owner_all);
+    m_server = "unix:" + m_runtime + "/pulse/native";
+
+    // Our own clients reach this server only, and never start one of their own.
+    setenv("PULSE_SERVER", m_server.c_str(), 1);
+    setenv("PULSE_CLIENTCONFIG", "/dev/null", 1);
+    RaiseProcess("self");
+    if (m_kind == "pulseaudio") {
+        StartPulseAudio(modules);
+    } else if (m_kind == "pipewire") {
+        StartPipeWire(modules);
+    } else {
+        std::cerr << "PEXAMON_TEST_SOUND_SERVER=" << m_kind << ": not a sound server (pulseaudio or pipewire)\n";
+        return;
+    }
+    if (m_ready) {
+        // The servers set their own priorities as they start.
+        for (pid_t pid : m_pids)
+            RaiseProcess(std::to_string(pid));
+    } else {
+        DumpLogs();
+    }
+}
+
+void PrivateSoundServer::StartPulseAudio(const std::vector<std::string>& modules)
+{
     std::vector<std::string> args = {"pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1",
                                      "--disallow-exit", "--log-target=stderr", "--log-level=error",
-                                     "--load=module-native-protocol-unix socket=" + runtime + "/pulse/native auth-anonymous=1"};
+                                     "--load=module-native-protocol-unix socket=" + m_runtime + "/pulse/native auth-anonymous=1"};
     for (const auto& m : modules)
         args.push_back("--load=" + m);
+    Spawn(args, {});
+    m_ready = WaitFor([this] { return !Pactl("info").empty(); });
+}
 
-    RaiseProcess("self");
-    m_pid = fork();
-    if (m_pid == 0) {
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-        unsetenv("PULSE_SERVER");
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execvp("pulseaudio", argv.data());
+pid_t PrivateSoundServer::Spawn(const std::vector<std::string>& args,
+                                const std::vector<std::pair<std::string, std::string>>& env)
+{
+    // Everything the child needs is made before the fork: this process has threads, so the
+    // child may only call what is safe after a fork until it runs the server.
+    std::vector<std::pair<std::string, std::string>> vars = {
+        {"XDG_RUNTIME_DIR", m_runtime},
+        {"HOME", m_home},
+        {"XDG_CONFIG_HOME", m_home + "/.config"},
+        {"XDG_STATE_HOME", m_home + "/.local/state"},
+        {"XDG_DATA_HOME", m_home + "/.local/share"},
+    };
+    vars.insert(vars.end(), env.begin(), env.end());
+    // Nothing of the user's or the test's own sound setup, bus or display reaches the server.
+    const std::vector<std::string> dropped = {"PULSE_SERVER", "PULSE_CLIENTCONFIG", "PULSE_RUNTIME_PATH",
+                                              "PIPEWIRE_REMOTE", "PIPEWIRE_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS",
+                                              "DISPLAY", "WAYLAND_DISPLAY"};
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool keep = std::find(dropped.begin(), dropped.end(), name) == dropped.end();
+        for (const auto& v : vars)
+            keep = keep && v.first != name;
+        if (keep)
+            environment.push_back(entry);
+    }
+    for (const auto& [name, value] : vars)
+        environment.push_back(name + "=" + value);
+    std::vector<std::string> argStore = args;
+    std::vector<char*> argv;
+    for (auto& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string log = m_dir.File(std::filesystem::path(args[0]).filename().string() + ".log");
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Its own process group, so the stop reaches whatever it starts; and it goes with the
+        // test if the test dies before it could stop it.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out >= 0) {
+            dup2(out, STDOUT_FILENO);
+            dup2(out, STDERR_FILENO);
+        }
+        execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
-    setenv("PULSE_SERVER", m_server.c_str(), 1);
-    // Our own clients must not try to start a server of their own or reach the user's.
-    setenv("PULSE_CLIENTCONFIG", "/dev/null", 1);
+    if (pid > 0) {
+        setpgid(pid, pid);
+        m_pids.push_back(pid);
+        m_logs.push_back(log);
+    }
+    return pid;
+}
 
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_pid = -1;
-            break;
-        }
-        if (!Pactl("info").empty()) {
-            m_ready = true;
-            // The server sets its own priorities as it starts.
-            RaiseProcess(std::to_string(m_pid));
-            break;
-        }
+namespace {
+
+// Asks without reaping it, so its process group stays for the stop.
+bool Ended(pid_t pid)
+{
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
+}
+
+} // namespace
+
+bool PrivateSoundServer::AllRunning()
+{
+    for (pid_t pid : m_pids) {
+        if (Ended(pid))
+            return false;
+    }
+    return !m_pids.empty();
+}
+
+bool PrivateSoundServer::WaitFor(const std::function<bool()>& ok)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline && AllRunning()) {
+        if (ok())
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+void PrivateSoundServer::DumpLogs() const
+{
+    std::cerr << "the private sound server (" << m_kind << ") did not start\n";
+    for (const auto& log : m_logs) {
+        std::ifstream in(log);
+        std::cerr << "-- " << log << "\n" << in.rdbuf() << "\n";
     }
 }
 
 PrivateSoundServer::~PrivateSoundServer()
 {
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        for (int i = 0; i < 100; ++i) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
+    Stop();
     unsetenv("PULSE_SERVER");
+}
+
+// The last started goes first: the protocol server, then the session manager, the graph and the bus.
+void PrivateSoundServer::Stop()
+{
+    for (auto it = m_pids.rbegin(); it != m_pids.rend(); ++it) {
+        const pid_t pid = *it;
+        kill(-pid, SIGTERM);
+        for (int i = 0; i < 100 && !Ended(pid); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Whatever is left of its group: itself if it would not stop, anything it started.
+        kill(-pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    m_pids.clear();
 }
 
 std::string PrivateSoundServer::Pactl(const std::string& args) const
 {
-    std::string cmd = "PULSE_SERVER='" + m_server + "' pactl " + args + " 2>/dev/null";
+    const std::string load = "load-module ";
+    const std::string line = args.rfind(load, 0) == 0 ? load + ServerModule(args.substr(load.size())) : args;
+    std::string cmd = "PULSE_SERVER='" + m_server + "' pactl " + line + " 2>/dev/null";
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)
@@ -127,6 +236,29 @@ std::string PrivateSoundServer::Pactl(const std::string& args) const
         out.append(buf.data(), n);
     pclose(p);
     return out;
+}
+
+bool PrivateSoundServer::SinkHasInput(const std::string& sinkName) const
+{
+    // Short lists are "index name ..." for sinks, "index sink-index ..." for their inputs.
+    std::istringstream sinks(Pactl("list short sinks"));
+    std::string line, index, name;
+    while (std::getline(sinks, line)) {
+        std::istringstream fields(line);
+        if (fields >> index >> name && name == sinkName)
+            break;
+        index.clear();
+    }
+    if (index.empty())
+        return false;
+    std::istringstream inputs(Pactl("list short sink-inputs"));
+    while (std::getline(inputs, line)) {
+        std::istringstream fields(line);
+        std::string input, sink;
+        if (fields >> input >> sink && sink == index)
+            return true;
+    }
+    return false;
 }
 
 } // namespace testsupport

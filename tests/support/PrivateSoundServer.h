@@ -1,8 +1,15 @@
 #pragma once
-// A PulseAudio server of the test's own: its own runtime folder, the native protocol on a socket
+// A sound server of the test's own: its own runtime folder, the PulseAudio protocol on a socket
 // there, and the null sinks and sources the test asks for. Clients of this process reach it
-// through PULSE_SERVER, which the constructor sets. Stopped by its pid when the object goes.
+// through PULSE_SERVER, which the constructor sets. Every process of it is stopped when the
+// object goes.
+//
+// PEXAMON_TEST_SOUND_SERVER picks the server: "pulseaudio" (the default) or "pipewire" (pipewire,
+// wireplumber and pipewire-pulse, as most desktops serve the protocol today, with a private
+// session bus since wireplumber wants one).
+#include <functional>
 #include <string>
+#include <utility>
 #include <sys/types.h>
 #include <vector>
 
@@ -20,13 +27,39 @@ public:
 
     bool Ready() const { return m_ready; }
     const std::string& ServerAddress() const { return m_server; }
+    // "pulseaudio" or "pipewire".
+    const std::string& Kind() const { return m_kind; }
     // Runs pactl against this server; returns its standard output (empty on failure).
     std::string Pactl(const std::string& args) const;
 
+    // True while a stream plays into the sink of that name (whichever client and server).
+    bool SinkHasInput(const std::string& sinkName) const;
+
+    // What PEXAMON_TEST_SOUND_SERVER asks for ("pulseaudio" when unset).
+    static std::string RequestedKind();
+
 private:
+    void StartPulseAudio(const std::vector<std::string>& modules);
+    void StartPipeWire(const std::vector<std::string>& modules);
+    // Forks and runs args with the server's private environment; its output goes to a log file
+    // of the server's folder. Returns the pid (also kept for the stop), -1 when fork fails.
+    pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env);
+    // False once a process started has ended.
+    bool AllRunning();
+    // Waits up to the start limit for ok() while every process runs.
+    bool WaitFor(const std::function<bool()>& ok);
+    void Stop();
+    void DumpLogs() const;
+    // A module line of the pulseaudio form as this server loads it.
+    std::string ServerModule(const std::string& module) const;
+
     TempDir m_dir;
+    std::string m_kind;
+    std::string m_runtime;
+    std::string m_home;
     std::string m_server;
-    pid_t m_pid = -1;
+    std::vector<pid_t> m_pids;
+    std::vector<std::string> m_logs;
     bool m_ready = false;
 };
 

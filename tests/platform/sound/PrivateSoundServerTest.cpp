@@ -2,9 +2,43 @@
 
 #include "support/PrivateSoundServer.h"
 
-TEST(PrivateSoundServer, StartsWithTheAskedSinksAndStopsAgain)
+namespace {
+
+std::string PactlAt(const std::string& server, const std::string& args)
 {
-    testsupport::PrivateSoundServer server({"module-null-sink sink_name=out1 sink_properties=device.description=Out1"});
-    ASSERT_TRUE(server.Ready());
-    EXPECT_NE(server.Pactl("list short sinks").find("out1"), std::string::npos);
+    std::string cmd = "PULSE_SERVER='" + server + "' pactl " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+} // namespace
+
+// Tests run side by side, each with its server: one's sinks are never another's, and nothing of a
+// server answers once its object is gone.
+TEST(PrivateSoundServer, IsTheAskedKindPrivateToItsObjectAndStopsWithIt)
+{
+    std::string address;
+    {
+        testsupport::PrivateSoundServer one({"module-null-sink sink_name=out1 sink_properties=device.description=Out1"});
+        testsupport::PrivateSoundServer two({"module-null-sink sink_name=out2 sink_properties=device.description=Out2"});
+        ASSERT_TRUE(one.Ready());
+        ASSERT_TRUE(two.Ready());
+        EXPECT_EQ(one.Kind(), testsupport::PrivateSoundServer::RequestedKind());
+        const bool pipewire = one.Pactl("info").find("PipeWire") != std::string::npos;
+        EXPECT_EQ(pipewire, one.Kind() == "pipewire");
+
+        EXPECT_NE(one.Pactl("list short sinks").find("out1"), std::string::npos);
+        EXPECT_EQ(one.Pactl("list short sinks").find("out2"), std::string::npos);
+        EXPECT_NE(two.Pactl("list short sinks").find("out2"), std::string::npos);
+        EXPECT_NE(one.Pactl("info").find("Default Sink: out1"), std::string::npos);
+        address = one.ServerAddress();
+    }
+    EXPECT_EQ(PactlAt(address, "info"), "");
 }

@@ -298,7 +298,7 @@ protected:
     }
     bool SinkPlays()
     {
-        return server->Pactl("list short sink-inputs").find("protocol-native") != std::string::npos;
+        return server->SinkHasInput("live");
     }
     // The column of the spectrum's highest point in the first pane of the window picture: the
     // middle of the columns whose topmost pixel of the trace's colour stands highest (a peak that

@@ -133,7 +133,7 @@ TEST_F(AppSound, ARecordingOfTheSinksToneIsSavedAndReadsBackInSox)
     ASSERT_EQ(doc->m_Rec.TempFileName, session.Dir().File("temp.wav"));
     // A short latency for the player, so that the sink renders in small steps from the start.
     ASSERT_TRUE(children.Spawn({"paplay", "--device=live", "--latency-msec=250", sine}));
-    ASSERT_TRUE(PumpUntil([] { return server->Pactl("list short sink-inputs").find("protocol-native") != std::string::npos; },
+    ASSERT_TRUE(PumpUntil([] { return server->SinkHasInput("live"); },
                           10000));
 
     wxCommandEvent record(wxEVT_MENU, ID_RECORD);
