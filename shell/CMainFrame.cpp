@@ -97,6 +97,13 @@ bool CMainFrame::OnCreate()
     m_wndStatusBar->Bind(wxEVT_HELP, [this](wxHelpEvent&) { HtmlHelp(kBarContext + CommandNumber(AFX_IDW_STATUS_BAR), 0); });
     Bind(wxEVT_HELP, [this](wxHelpEvent&) { HtmlHelp(0, 0); });
 
+    // Every repaint of the view's window passes through the frame, whose paint context asks for
+    // the frame's font and colours. Left to the theme, each ask is a style lookup and a round trip
+    // to the display server, many times a second while the view follows the sound.
+    SetOwnFont(GetFont());
+    SetOwnForegroundColour(GetForegroundColour());
+    SetOwnBackgroundColour(GetBackgroundColour());
+
     platform::RECT rc;
     if (LoadWindowPos(rc))
         SetSize(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);

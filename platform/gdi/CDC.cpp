@@ -416,6 +416,66 @@ void CDC::PixelLine(int x0, int y0, int x1, int y1)
     }
 }
 
+// The pixels of PixelLine for every segment, each written once: a curve of many bins per column
+// is a chain of vertical runs and one-column steps that go over the same column again and again.
+// A solid pen that does not invert leaves the same picture whatever the order and the repeats,
+// so the runs of one column are gathered into one and filled when the path leaves that column.
+void CDC::SolidPixelPath(const POINT* points, int count)
+{
+    const uint32_t rgb = ToPixel(m_penColor);
+    const int left = m_hasClip ? m_clip.left : 0, right = m_hasClip ? m_clip.right : m_width;
+    const int top = m_hasClip ? m_clip.top : 0, bottom = m_hasClip ? m_clip.bottom : m_height;
+    const ptrdiff_t stride = m_stride;
+    int runX = 0, runA = 0, runB = 0;   // rows [runA, runB) of column runX; empty when runA >= runB
+    auto fill = [&] {
+        if (runX < left || runX >= right)
+            return;
+        const int a = std::max(runA, top), b = std::min(runB, bottom);
+        if (a >= b)
+            return;
+        uint32_t* p = m_pixels + static_cast<ptrdiff_t>(std::max(a, 0)) * stride + runX;
+        for (int y = a; y < b; ++y, p += stride)
+            *p = rgb;
+    };
+    auto add = [&](int x, int a, int b) {
+        if (a >= b)
+            return;
+        if (runA < runB && x == runX && a <= runB && b >= runA) {
+            runA = std::min(runA, a);
+            runB = std::max(runB, b);
+            return;
+        }
+        if (runA < runB)
+            fill();
+        runX = x;
+        runA = a;
+        runB = b;
+    };
+    for (int i = 1; i < count; ++i) {
+        const int x0 = points[i - 1].x, y0 = points[i - 1].y, x1 = points[i].x, y1 = points[i].y;
+        const int64_t dx = std::abs(int64_t(x1) - x0), dy = std::abs(int64_t(y1) - y0);
+        if (dx == 0) {
+            add(x0, y0 < y1 ? y0 : y1 + 1, y0 < y1 ? y1 : y0 + 1);
+        } else if (dx == 1 && dy <= 1) {
+            add(x0, y0, y0 + 1);
+        } else if (dx == 1) {
+            // As PixelLine splits a steep step to the next column.
+            const int split = static_cast<int>(dy / 2 + 1);
+            if (y0 < y1) {
+                add(x0, y0, y0 + split);
+                add(x1, y0 + split, y1);
+            } else {
+                add(x0, y0 - split + 1, y0 + 1);
+                add(x1, y1 + 1, y0 - split + 1);
+            }
+        } else {
+            PixelLine(x0, y0, x1, y1);
+        }
+    }
+    if (runA < runB)
+        fill();
+}
+
 void CDC::SetSource(COLORREF c)
 {
     cairo_set_source_rgb(m_cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
@@ -492,8 +552,11 @@ int CDC::Polyline(const POINT* points, int count)
         return 1;
     if (PixelTarget() && m_penWidth == 1) {
         BeginPixels();
-        for (int i = 1; i < count; ++i)
-            PixelLine(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+        if (m_penStyle == PS_SOLID && m_rop != R2_NOT)
+            SolidPixelPath(points, count);
+        else
+            for (int i = 1; i < count; ++i)
+                PixelLine(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
         EndPixels();
         return 1;
     }

@@ -123,6 +123,7 @@ private:
     void BeginPixels();
     void EndPixels();
     void PixelLine(int x0, int y0, int x1, int y1);
+    void SolidPixelPath(const POINT* points, int count);
     void PutPixel(int x, int y, uint32_t rgb);
     void VectorLine(int x0, int y0, int x1, int y1);
     void StrokeSegment(int x0, int y0, int x1, int y1);

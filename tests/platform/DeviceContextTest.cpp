@@ -427,3 +427,37 @@ TEST(DeviceContext, SteepStepsToTheNextColumnLeaveTheGeneralWalksPixels)
                     << "line " << x0 << "," << y0 << " - " << x1 << "," << y1 << " at " << x << "," << y;
     }
 }
+
+TEST(DeviceContext, APolylineLeavesThePixelsOfItsSegmentsDrawnOneByOne)
+{
+    // Curves of many points per column go down a shorter way than their segments one by one; the
+    // pixels must be the same, cut by the picture and the clip or not, back and forth over columns.
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int> y(-15, 45), step(-1, 2), pick(0, 9);
+    const RECT clip{3, 2, 37, 27};
+    for (int k = 0; k < 300; ++k) {
+        std::vector<POINT> path{POINT{std::uniform_int_distribution<int>(-5, 10)(rng), y(rng)}};
+        for (int n = 0; n < 60; ++n) {
+            const int r = pick(rng);
+            // Mostly the same column or the next, now and then a jump or a flat run.
+            const int dx = r < 4 ? 0 : r < 8 ? step(rng) : std::uniform_int_distribution<int>(-8, 8)(rng);
+            path.push_back(POINT{path.back().x + dx, r == 9 ? path.back().y : y(rng)});
+        }
+        Canvas polyline(40, 30), segments(40, 30);
+        for (Canvas* c : {&polyline, &segments}) {
+            if (k % 3 == 0)
+                c->dc.SelectClipRect(&clip);
+            CPen pen(PS_SOLID, 1, kRed);
+            c->dc.SelectObject(&pen);
+            if (c == &polyline) {
+                c->dc.Polyline(path.data(), static_cast<int>(path.size()));
+            } else {
+                c->dc.MoveTo(path[0].x, path[0].y);
+                for (size_t i = 1; i < path.size(); ++i)
+                    c->dc.LineTo(path[i].x, path[i].y);
+            }
+            c->dc.SelectObject(CPen::Stock(BLACK_PEN));
+        }
+        ASSERT_EQ(polyline.Pixels(), segments.Pixels()) << "path " << k;
+    }
+}
