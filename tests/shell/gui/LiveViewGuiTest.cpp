@@ -692,6 +692,9 @@ TEST_F(LiveSweepGui, FrequencyAcrossScrollsAndItsFrontLineFollowsTheSweep)
     const int back = b.box.XBackLeft - b.box.XFrontLeft;
     EXPECT_TRUE(dx == 0 || (dx < 0) == (back < 0)) << dx << " against a slant of " << back;
     EXPECT_GT(std::abs(dx) + std::abs(dy), 1);
+    // Once the stack is full its level range has settled (the first lines follow a range that
+    // starts from the ring's silence).
+    ASSERT_TRUE(Pump([&] { return view->m_graph.BlockCount >= kLines; }, 20000)) << view->m_graph.BlockCount;
     // The newest line: what the last block added. Its peak is its highest new pixel.
     auto measure = [&](const HistoryShot& s0, const HistoryShot& s1) {
         int sdx = 0, sdy = 0;
