@@ -30,23 +30,32 @@ namespace {
 // the user-interface thread, and the sound server connection's thread, made later, inherits it)
 // get it too (the server lowers its main thread as it starts, so it is raised once it answers).
 // Where the system refuses, the tests run as they are.
-void RaiseToRealtime(pid_t thread)
+void RaiseToRealtime(pid_t thread, int priority = 1)
 {
     sched_param param{};
-    param.sched_priority = 1;
+    param.sched_priority = priority;
     sched_setscheduler(thread, SCHED_RR, &param);
 }
 
-// Threads that already run at realtime priority keep theirs.
-void RaiseProcess(const std::string& process)
+// Threads that already run at a higher realtime priority keep theirs (a server's own sound
+// threads); the servers inherit the test's priority as they are started.
+void RaiseProcess(const std::string& process, int priority = 1)
 {
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + process + "/task", ec)) {
         const pid_t tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
-        if (sched_getscheduler(tid) == SCHED_OTHER)
-            RaiseToRealtime(tid);
+        sched_param current{};
+        const int policy = sched_getscheduler(tid);
+        if (policy == SCHED_OTHER || (policy == SCHED_RR && sched_getparam(tid, &current) == 0 && current.sched_priority < priority))
+            RaiseToRealtime(tid, priority);
     }
 }
+
+// pipewire-pulse hands its clients' sound to the graph once per period of the graph (a few
+// milliseconds); when its main thread waits behind the tests' own realtime threads (of this test
+// and the tests run beside it) for a round-robin time slice, the graph misses its period and the
+// sink plays a period of silence. It runs above them, below the servers' own sound threads.
+constexpr int kPipeWirePulsePriority = 20;
 
 } // namespace
 
@@ -80,8 +89,8 @@ PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules)
     }
     if (m_ready) {
         // The servers set their own priorities as they start.
-        for (pid_t pid : m_pids)
-            RaiseProcess(std::to_string(pid));
+        for (size_t i = 0; i < m_pids.size(); ++i)
+            RaiseProcess(std::to_string(m_pids[i]), m_kind == "pipewire" && i + 1 == m_pids.size() ? kPipeWirePulsePriority : 1);
     } else {
         DumpLogs();
     }
