@@ -1,6 +1,5 @@
-// Drawing one analysed stereo block into a 1600 x 800 window picture the way a live block is drawn
-// (memory bitmap, one copy to the window picture), for the waveform, the spectrum curves on the
-// linear and the logarithmic axis and the 1/12 octave bars, with peak hold on. The time per block
+// Drawing one analysed stereo block into a 1600 x 800 window picture the way a live block is drawn,
+// for the waveform, the spectrum curves on the linear and the logarithmic axis and the 1/12 octave bars, with peak hold on. The time per block
 // is given with its ratio to a plain copy of the 1600 x 800 picture measured in the same run (the
 // floor of any flat picture: it is cleared, drawn and copied once). The goal is every mode under
 // 2 ms per block at 32768 frames, so that analysis and drawing keep up with the 10 ms poll.
@@ -53,7 +52,6 @@ std::vector<uint8_t> MakeBlock(int frames)
 struct Scene {
     CDraw3DWave* graph;
     CWindowPicture picture;
-    CDC memory;
     Scene()
     {
         platform::Profile::Instance().SetFile("");
@@ -64,9 +62,7 @@ struct Scene {
         graph->AutoFlag = 0;
         graph->ResetPeakHold();
         picture.Resize(kWidth, kHeight, 0);
-        memory.CreateCompatibleDC(picture.GetDC());
         graph->WindowDC = picture.GetDC();
-        graph->MemoryDC = &memory;
         graph->DrawRequest.client = GraphRectangle{0, kWidth, 0, kHeight};
         graph->SetGraphRect(0, 0, kWidth, kHeight);
     }

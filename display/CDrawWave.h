@@ -306,7 +306,6 @@ public:
     DrawRequestRecord DrawRequest;
     DocumentSound* Document = nullptr;   // the view's document
     CDC* WindowDC = nullptr;   // the view's, only used here
-    CDC* MemoryDC = nullptr;   // compatible with WindowDC; its context is made and deleted by the view
     int CharWidth = 20;
     int CharHeight = 50;
     int64_t BlockPosition = 0;

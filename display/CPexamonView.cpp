@@ -141,18 +141,13 @@ bool CPexamonView::CreateCanvas(wxWindow* parent)
 void CPexamonView::AttachSurfaces()
 {
     std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
-    if (m_MemoryDC.GetKind() != CDC::Kind::Memory)
-        m_MemoryDC.CreateCompatibleDC(m_Picture.GetDC());
     m_graph.WindowDC = m_Picture.GetDC();
-    m_graph.MemoryDC = &m_MemoryDC;
 }
 
 void CPexamonView::DetachSurfaces()
 {
     std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
     m_graph.WindowDC = nullptr;
-    m_graph.MemoryDC = nullptr;
-    m_MemoryDC.DeleteDC();
 }
 
 void CPexamonView::CanvasGone(CPexamonViewCanvas* canvas)

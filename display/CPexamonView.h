@@ -186,7 +186,6 @@ public:
 
     // The window's pixels, drawn from either thread under the drawing lock.
     CWindowPicture m_Picture;
-    CDC m_MemoryDC;
 
 private:
     // Runs a change of the graph object between two live blocks.

@@ -605,15 +605,12 @@ TEST_F(GraphDrawing, PaintDispatchRules)
     EXPECT_EQ(c, 1);
 }
 
-TEST_F(GraphDrawing, RenderGoesThroughTheMemoryBitmapOrStraightToTheWindow)
+TEST_F(GraphDrawing, RenderPaintsStraightIntoTheWindowPicture)
 {
     int refreshes = 0;
     CWindowPicture picture([&] { ++refreshes; });
     picture.Resize(640, 320, 0x123456);
-    CDC memory;
-    memory.CreateCompatibleDC(picture.GetDC());
     g->WindowDC = picture.GetDC();
-    g->MemoryDC = &memory;
     g->DrawRequest.client = GraphRectangle{0, 640, 0, 320};
     g->DrawRequest.dc = nullptr;
     g->SetGraphRect(0, 0, 640, 320);
@@ -626,7 +623,6 @@ TEST_F(GraphDrawing, RenderGoesThroughTheMemoryBitmapOrStraightToTheWindow)
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(picture.GetDC()->GetPixel(2, 2), g->AppColor);
     EXPECT_EQ(picture.GetDC()->GetPixel(g->PaneLeft[0], g->PaneTop[0] + 3), g->FrameColor);
-    EXPECT_EQ(memory.GetKind(), CDC::Kind::Memory);
 
     // The history modes add to what the window shows: nothing of the flat picture is cleared.
     picture.GetDC()->SetPixel(1, 1, 0x010203);
@@ -640,7 +636,6 @@ TEST_F(GraphDrawing, RenderGoesThroughTheMemoryBitmapOrStraightToTheWindow)
     g->WindowDC = nullptr;
     g->DisplayMode = 1;
     EXPECT_EQ(g->PaintBlock(), 0);
-    g->MemoryDC = nullptr;
     g->DisplayMode = 1;
 }
 

@@ -73,9 +73,7 @@ protected:
         g->ShownMax = g->RunMax = -1e20;
         g->ShownMin = g->RunMin = 1e20;
         picture.Resize(kWidth, kHeight, 0);
-        memory.CreateCompatibleDC(picture.GetDC());
         g->WindowDC = picture.GetDC();
-        g->MemoryDC = &memory;
         g->DrawRequest.dc = nullptr;
         g->DrawRequest.client = GraphRectangle{0, kWidth, 0, kHeight};
         g->SetGraphRect(0, 0, kWidth, kHeight);
@@ -83,7 +81,6 @@ protected:
     void TearDown() override
     {
         g->WindowDC = nullptr;
-        g->MemoryDC = nullptr;
         DbReference = 1.0;
     }
     // Analyses the block (several times, so that hold curves have something to hold) and renders it.
@@ -110,7 +107,6 @@ protected:
     static CDraw3DWave* graph;
     CDraw3DWave* g = nullptr;
     CWindowPicture picture;
-    CDC memory;
 };
 
 CDraw3DWave* GraphPictures::graph = nullptr;
