@@ -665,8 +665,9 @@ protected:
             PumpFor(400);
             ASSERT_TRUE(ShotPair(before, after)) << "block " << view->m_graph.BlockCount;
             const double at = measure(before, after);
-            if (checkPosition)
+            if (checkPosition) {
                 EXPECT_NEAR(at, expected(after), 3) << "sample " << k << " at " << after.peakHz << " Hz";
+            }
             if (checkPosition && std::abs(at - expected(after)) > 3) {
                 Save(before, png + "_failed_before");
                 Save(after, png + "_failed_after");
