@@ -56,6 +56,10 @@ void RaiseProcess(const std::string& process, int priority = 1)
 // and the tests run beside it) for a round-robin time slice, the graph misses its period and the
 // sink plays a period of silence. It runs above them, below the servers' own sound threads.
 constexpr int kPipeWirePulsePriority = 20;
+// The other server processes stand above the tests too, for the same reason: a pulseaudio main
+// thread held off by a GUI test's busy drawing thread for a slice answered where the stream stood
+// 90 ms late, and the played buffers were reported that much behind the sink.
+constexpr int kServerPriority = 4;
 
 } // namespace
 
@@ -90,7 +94,7 @@ PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules)
     if (m_ready) {
         // The servers set their own priorities as they start.
         for (size_t i = 0; i < m_pids.size(); ++i)
-            RaiseProcess(std::to_string(m_pids[i]), m_kind == "pipewire" && i + 1 == m_pids.size() ? kPipeWirePulsePriority : 1);
+            RaiseProcess(std::to_string(m_pids[i]), m_kind == "pipewire" && i + 1 == m_pids.size() ? kPipeWirePulsePriority : kServerPriority);
     } else {
         DumpLogs();
     }
