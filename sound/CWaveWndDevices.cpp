@@ -24,6 +24,12 @@ constexpr int kStrNoSoundCard = 41514;
 const char kBadSelection[] = "サウンドカードの選択項目が正しくありません。";
 constexpr int kCaptureQueueBytes = 524288;
 constexpr int kEmptyBufferBytes = 8192;
+// The buffers of a playback are refilled by the user-interface thread as the device gives them
+// back; on a busy desktop that thread is now and then held off for longer than the few buffers
+// the capture time alone would queue (93 ms at 44.1 kHz), and the sound breaks. Half a second
+// queued rides out such stalls; the picture still follows what is heard (the refresh loop
+// takes the queued buffers off the play position) and stop and pause empty the device at once.
+constexpr int kPlayQueueMs = 500;
 
 using Dir = platform::WaveDevice::Direction;
 
@@ -114,6 +120,10 @@ void CWaveWnd::SizeBuffers(int mode)
         count = align * b / 2;
     } else {
         count = align * b;
+    }
+    if (mode != kCapture && bufferBytes > 0) {
+        const int64_t queue = static_cast<int64_t>(m_WaveFormat.nAvgBytesPerSec) * kPlayQueueMs / 1000;
+        count = std::max(count, static_cast<int>((queue + bufferBytes - 1) / bufferBytes));
     }
     m_BufferBytes = bufferBytes;
     m_BufferCount = std::clamp(count == 0 ? 2 : count, 2, kMaxHeaders);

@@ -169,7 +169,8 @@ TEST_F(EngineSoundTest, RecordsFromTheMonitorWhatItPlaysIntoTheSink)
 }
 
 // The device holds every queued buffer: the UI thread may stop for all but one buffer's time
-// (here buffers of 2048 frames, as a slow machine gets them) and the sink still plays on.
+// (here twelve buffers of 2048 frames, as a slow machine gets them: the half second a playback
+// queues at least) and the sink still plays on.
 TEST_F(EngineSoundTest, AStallOfAllButOneBufferDuringPlaybackLeavesNoGap)
 {
     const WAVEFORMATEX f = platform::MakePcmFormat(48000, 16, 2);
@@ -190,7 +191,7 @@ TEST_F(EngineSoundTest, AStallOfAllButOneBufferDuringPlaybackLeavesNoGap)
     ASSERT_EQ(player.StartPlay(0), 1);
     const int count = player.m_BufferCount;
     const double bufferMs = 1000.0 * player.m_BufferBytes / f.nAvgBytesPerSec;
-    ASSERT_EQ(count, 8);
+    ASSERT_EQ(count, 12);
     // Three stalls inside the noise, each right after the engine caught up with the device.
     for (int64_t at : {12, 30, 48}) {
         ASSERT_TRUE(testsupport::PumpUntil([&] { return player.m_BufferCounter >= at; }, 10000));
