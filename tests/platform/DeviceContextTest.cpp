@@ -13,6 +13,7 @@
 #include "platform/gdi/CPrinterDC.h"
 #include "platform/gdi/CWindowPicture.h"
 #include "platform/gdi/TextLayouts.h"
+#include "support/PicturePixels.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -310,12 +311,9 @@ TEST(DeviceContext, WindowPictureAsksOnceForARepaintAndShowsItsPixels)
     picture.Paint(cr, lock);
     cairo_destroy(cr);
     cairo_surface_flush(screen);
-    auto px = [&](int x, int y) {
-        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(screen) +
-                                           y * cairo_image_surface_get_stride(screen))[x] & 0xFFFFFF;
-    };
-    EXPECT_EQ(px(12, 12), 0xFF0000u);   // red, as x8r8g8b8
-    EXPECT_EQ(px(30, 30), 0x408080u);
+    const testsupport::PicturePixels pixels(screen);
+    EXPECT_EQ(pixels.At(12, 12), 0xFF0000u);   // red, as x8r8g8b8
+    EXPECT_EQ(pixels.At(30, 30), 0x408080u);
     cairo_surface_destroy(screen);
     dc->Flush();
     EXPECT_EQ(requests, 2);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 
 namespace testsupport {
@@ -17,12 +18,14 @@ void EnsureWxApp()
     (void)initializer;
 }
 
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
+namespace {
+
+// Runs step() until the condition holds or the time is up; returns the condition.
+bool StepUntil(const std::function<void()>& step, const std::function<bool()>& condition, int timeoutMs)
 {
-    EnsureWxApp();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        wxAppConsole::GetInstance()->ProcessPendingEvents();
+        step();
         if (condition())
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
@@ -31,9 +34,33 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
     }
 }
 
+} // namespace
+
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    EnsureWxApp();
+    return StepUntil([] { wxAppConsole::GetInstance()->ProcessPendingEvents(); }, condition, timeoutMs);
+}
+
 void PumpFor(int ms)
 {
     PumpUntil([] { return false; }, ms);
+}
+
+bool RunGuiLoopUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    return StepUntil(
+        [] {
+            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+                loop->Yield(true);
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+        },
+        condition, timeoutMs);
+}
+
+void RunGuiLoopFor(int ms)
+{
+    RunGuiLoopUntil([] { return false; }, ms);
 }
 
 } // namespace testsupport

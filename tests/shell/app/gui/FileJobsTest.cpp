@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <mutex>
 #include <gtest/gtest.h>
 #include <string>
@@ -38,6 +37,7 @@
 #include "shell/CWaveletFilterDlg.h"
 #include "shell/CommandIds.h"
 #include "sound/CPexamonDoc.h"
+#include "support/CommandOutput.h"
 #include "support/Snapshots.h"
 #include "support/MessageCapture.h"
 #include "support/WaveFiles.h"
@@ -334,20 +334,7 @@ namespace {
 
 std::string ReadClipboard(const std::string& args)
 {
-    auto run = std::async(std::launch::async, [args] {
-        std::string out;
-        FILE* p = popen(("timeout 10 xclip -selection clipboard -o " + args + " 2>/dev/null").c_str(), "r");
-        if (!p)
-            return out;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-        return out;
-    });
-    apptest::PumpUntil([&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000);
-    return run.get();
+    return testsupport::ReadClipboard(args, apptest::PumpUntil);
 }
 
 } // namespace
