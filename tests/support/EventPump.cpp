@@ -20,8 +20,8 @@ void EnsureWxApp()
 
 namespace {
 
-// Runs step() until the condition holds or the time is up; returns the condition.
-bool StepUntil(const std::function<void()>& step, const std::function<bool()>& condition, int timeoutMs)
+// Runs step() every pauseMs until the condition holds or the time is up; returns the condition.
+bool StepUntil(const std::function<void()>& step, int pauseMs, const std::function<bool()>& condition, int timeoutMs)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -30,7 +30,7 @@ bool StepUntil(const std::function<void()>& step, const std::function<bool()>& c
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
     }
 }
 
@@ -39,7 +39,7 @@ bool StepUntil(const std::function<void()>& step, const std::function<bool()>& c
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     EnsureWxApp();
-    return StepUntil([] { wxAppConsole::GetInstance()->ProcessPendingEvents(); }, condition, timeoutMs);
+    return StepUntil([] { wxAppConsole::GetInstance()->ProcessPendingEvents(); }, 1, condition, timeoutMs);
 }
 
 void PumpFor(int ms)
@@ -55,7 +55,7 @@ bool RunGuiLoopUntil(const std::function<bool()>& condition, int timeoutMs)
                 loop->Yield(true);
             wxAppConsole::GetInstance()->ProcessPendingEvents();
         },
-        condition, timeoutMs);
+        2, condition, timeoutMs);
 }
 
 void RunGuiLoopFor(int ms)

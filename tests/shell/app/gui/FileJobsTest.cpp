@@ -25,6 +25,7 @@
 #include "display/GraphOutput.h"
 #include "display/RangeFile.h"
 #include "platform/profile/Profile.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/gdi/CPrinterDC.h"
 #include "shell/CAsciiSaveDlg.h"
 #include "shell/CAutoBlankDlg.h"
@@ -181,6 +182,36 @@ TEST(FileJobs, BlankDetectionPutsItsMarkersInTheViewAndTheSplitCutsThere)
         start = ends[j];
     }
     EXPECT_FALSE(std::filesystem::exists(SplitPieceName(base, 3)));
+}
+
+TEST(FileJobs, SavingAFileCopiesItUnderTheRunnersSavingCaption)
+{
+    apptest::Session session;
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start());
+    const std::string file = SilencesFile(session.Dir());
+    LoadFile(file);
+    const std::string saved = session.Dir().File("Documents/saved.wav");
+    auto previous = platform::SetFileDialogPresenter(
+        [&](const platform::FileDialogRequest&) { return std::optional<std::string>(saved); });
+    std::string shownAs, copiedUnder;
+    WhenShown<CProgressDlg> runner([&](CProgressDlg& d) { shownAs = d.GetTitle().utf8_string(); });
+    // Each block the copy writes: the caption the runner has while it copies.
+    Doc().m_CopyWriter = [&](platform::File& out, const void* data, size_t n) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<CProgressDlg*>(w))
+                copiedUnder = d->GetTitle().utf8_string();
+        return out.Write(data, n);
+    };
+    Command(ID_FILE_SAVE_AS);
+    Doc().m_CopyWriter = nullptr;
+    platform::SetFileDialogPresenter(previous);
+    EXPECT_EQ(runner.shown, 1);
+    EXPECT_EQ(shownAs, "処理中");
+    EXPECT_EQ(copiedUnder, "ファイルの保存中");
+    EXPECT_EQ(testsupport::ReadBytes(saved), testsupport::ReadBytes(file));
+    EXPECT_EQ(Doc().m_CurrentPath, saved);
+    EXPECT_TRUE(messages.messages.empty());
 }
 
 TEST(FileJobs, TheExportWritesTheSpectrumShown)
