@@ -14,6 +14,7 @@
 
 #include "support/Pcm16.h"
 #include "support/PicturePixels.h"
+#include "support/SharedGraphSuite.h"
 
 #include "display/CDraw3DWave.h"
 #include "platform/gdi/CDC.h"
@@ -38,18 +39,12 @@ double Sine(double hz, double amplitude, int i, double phase = 0)
     return amplitude * std::sin(2 * kPi * hz * i / 44100.0 + phase);
 }
 
-class GraphPictures : public ::testing::Test {
+class GraphPictures : public testsupport::SharedGraphSuite {
 protected:
     static void SetUpTestSuite()
     {
-        platform::Profile::Instance().SetFile("");
-        graph = new CDraw3DWave;
+        SharedGraphSuite::SetUpTestSuite();
         std::filesystem::create_directories(Folder());
-    }
-    static void TearDownTestSuite()
-    {
-        delete graph;
-        graph = nullptr;
     }
     static std::string Folder() { return std::string(PEXAMON_BINARY_DIR) + "/pictures"; }
 
@@ -108,12 +103,9 @@ protected:
         return n;
     }
 
-    static CDraw3DWave* graph;
     CDraw3DWave* g = nullptr;
     CWindowPicture picture;
 };
-
-CDraw3DWave* GraphPictures::graph = nullptr;
 
 } // namespace
 

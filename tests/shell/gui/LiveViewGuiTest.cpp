@@ -36,6 +36,7 @@
 #include "support/MessageCapture.h"
 #include "support/PicturePixels.h"
 #include "support/Pcm16.h"
+#include "support/LiveSinkSuite.h"
 #include "support/PrivateSoundServer.h"
 #include "support/SoundClients.h"
 #include "support/ScriptedWaveBackend.h"
@@ -251,18 +252,8 @@ TEST_F(LiveViewGui, MonitoringShowsEachNewBlockAndLoopPlayShowsNone)
 }
 
 // The live path against a private sound server: a null sink "Live" whose monitor is the input.
-class LiveSoundGui : public ViewInFrame {
+class LiveSoundGui : public testsupport::LiveSinkSuite<ViewInFrame> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new testsupport::PrivateSoundServer(
-            {testsupport::kLiveSinkModule});
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_TRUE(server->Ready());
@@ -324,10 +315,8 @@ protected:
                     timeoutMs);
     }
 
-    static testsupport::PrivateSoundServer* server;
     testsupport::ChildProcesses children;
 };
-testsupport::PrivateSoundServer* LiveSoundGui::server = nullptr;
 
 TEST_F(LiveSoundGui, MonitoringShowsTheSineAnotherProcessPlays)
 {

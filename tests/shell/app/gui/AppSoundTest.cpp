@@ -19,6 +19,7 @@
 #include "support/CommandOutput.h"
 #include "support/MessageCapture.h"
 #include "support/PicturePixels.h"
+#include "support/LiveSinkSuite.h"
 #include "support/PrivateSoundServer.h"
 #include "support/Snapshots.h"
 #include "support/SoundClients.h"
@@ -35,18 +36,8 @@ void Screenshot(const std::string& name)
     testsupport::SnapshotScreen(name, [] { Pump(300); });
 }
 
-class AppSound : public ::testing::Test {
+class AppSound : public testsupport::LiveSinkSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new testsupport::PrivateSoundServer(
-            {testsupport::kLiveSinkModule});
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_TRUE(server->Ready());
@@ -74,11 +65,9 @@ protected:
         return testsupport::PicturePixels(view->m_Picture.Surface()).Count(testsupport::Rgb(view->m_graph.SpecColor0));
     }
 
-    static testsupport::PrivateSoundServer* server;
     apptest::Session session;
     testsupport::ChildProcesses children;
 };
-testsupport::PrivateSoundServer* AppSound::server = nullptr;
 
 TEST_F(AppSound, ASoxFileOpensFromTheCommandLineAndIsDrawnInEachDisplay)
 {
