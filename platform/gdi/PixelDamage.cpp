@@ -26,16 +26,6 @@ void PixelDamage::Clear()
     m_bounds = RECT{};
 }
 
-void PixelDamage::Mark(int left, int top, int right, int bottom)
-{
-    left = std::max(left, 0);
-    right = std::min(right, m_width);
-    if (left >= right || top >= bottom)
-        return;
-    for (int t = left / kTileWidth; t <= (right - 1) / kTileWidth; ++t)
-        MarkTile(t, top, bottom, std::max(left, t * kTileWidth), std::min(right, (t + 1) * kTileWidth));
-}
-
 void PixelDamage::MarkLine(int x0, int y0, int x1, int y1)
 {
     const int xa = std::min(x0, x1), xb = std::max(x0, x1);
@@ -43,7 +33,11 @@ void PixelDamage::MarkLine(int x0, int y0, int x1, int y1)
     const int left = std::max(xa, 0), right = std::min(xb, m_width - 1);   // columns, inclusive
     if (left > right || yb < 0 || ya >= m_height)
         return;
-    if (left / kTileWidth == right / kTileWidth || ya == yb) {
+    if (left / kTileWidth == right / kTileWidth) {
+        MarkTile(left / kTileWidth, ya, yb + 1, left, right + 1);
+        return;
+    }
+    if (ya == yb) {
         Mark(left, ya, right + 1, yb + 1);
         return;
     }

@@ -21,8 +21,19 @@ public:
     void MarkAll();
     void Clear();
 
-    // Rows [top, bottom) of columns [left, right), cut to the picture.
-    void Mark(int left, int top, int right, int bottom);
+    // Rows [top, bottom) of columns [left, right), cut to the picture. Inline: every line and
+    // fill of the picture marks through here.
+    void Mark(int left, int top, int right, int bottom)
+    {
+        left = left < 0 ? 0 : left;
+        right = right > m_width ? m_width : right;
+        if (left >= right || top >= bottom)
+            return;
+        const int last = (right - 1) / kTileWidth;
+        for (int t = left / kTileWidth; t <= last; ++t)
+            MarkTile(t, top, bottom, left > t * kTileWidth ? left : t * kTileWidth,
+                     right < (t + 1) * kTileWidth ? right : (t + 1) * kTileWidth);
+    }
     void Mark(const RECT& r) { Mark(r.left, r.top, r.right, r.bottom); }
     // Every pixel a one-pixel line from (x0, y0) to (x1, y1) can touch, end point included.
     void MarkLine(int x0, int y0, int x1, int y1);
