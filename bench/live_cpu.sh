@@ -3,10 +3,12 @@
 # about 1600 x 800: user + system time of the process over SECONDS (default 10) of monitoring, as a
 # share of one core. A private sound server gives a null sink whose monitor is the only input, a
 # sine is played into it, and the program runs on a private Xvfb. Run after scripts/build.sh release.
+# PEXAMON names another build of the program (to set two side by side); with PERF_OUT set, perf
+# records the process into that file over the measured seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
-prog=$PWD/build/Pexamon
+prog=${PEXAMON:-$PWD/build/Pexamon}
 work=$(mktemp -d)
 trap 'kill ${tone_pid:-} ${snd_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$work/runtime/pulse" "$work/home/.config"
@@ -35,7 +37,11 @@ bash scripts/with-display.sh bash -c '
   sleep 2
   ticks() { awk "{print \$14 + \$15}" /proc/$pid/stat; }
   t0=$(ticks); s0=$(date +%s.%N)
-  sleep "$2"
+  if [ -n "${PERF_OUT:-}" ]; then
+    perf record -F 1000 -g --call-graph dwarf,16384 -p "$pid" -o "$PERF_OUT" -- sleep "$2" >/dev/null 2>&1
+  else
+    sleep "$2"
+  fi
   t1=$(ticks); s1=$(date +%s.%N)
   hz=$(getconf CLK_TCK)
   awk -v a="$t0" -v b="$t1" -v s="$s0" -v e="$s1" -v hz="$hz" \

@@ -29,7 +29,7 @@ CPexamonView::CPexamonView()
           // only a repaint is queued, so the drawing thread never waits for this one.
           std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
           if (CPexamonViewCanvas* canvas = m_pCanvas)
-              canvas->CallAfter([canvas] { canvas->Refresh(false); });
+              canvas->CallAfter([canvas] { canvas->ShowPictureChanges(); });
       })
 {
     auto& profile = platform::Profile::Instance();

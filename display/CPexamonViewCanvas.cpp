@@ -1,5 +1,8 @@
 #include "display/CPexamonViewCanvas.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <wx/dcclient.h>
 
 #include "display/CPexamonView.h"
@@ -33,6 +36,37 @@ void CPexamonViewCanvas::OnPaint(wxPaintEvent&)
         m_view->DrawNow();
     }
     m_view->m_Picture.Paint(dc, CPexamonApp::m_csDraw);
+    // A drawing that came between the last taking of the changes and this paint asked for no
+    // repaint of its own (one was still due): its part follows with the next frame.
+    ShowPictureChanges();
+}
+
+void CPexamonViewCanvas::ShowPictureChanges()
+{
+    // One box per row of cells around what changed in it: a spectrum's curves change a band at
+    // the noise floor across the pane and narrow peaks above it, which one box around everything
+    // would turn into the whole pane. A few boxes a block keep the toolkit's region cheap.
+    std::vector<wxRect> boxes;
+    {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        platform::PixelDamage& changes = m_view->m_Picture.GetDC()->Changes(CDC::ChangeReader::Screen);
+        if (changes.Empty())
+            return;
+        std::vector<RECT> rows((changes.Height() + platform::PixelDamage::kTileHeight - 1) /
+                               platform::PixelDamage::kTileHeight);
+        changes.ForEachBand(changes.Bounds(), [&](const RECT& r) {
+            RECT& row = rows[static_cast<size_t>(r.top / platform::PixelDamage::kTileHeight)];
+            row = row.right > row.left ? RECT{std::min(row.left, r.left), std::min(row.top, r.top),
+                                              std::max(row.right, r.right), std::max(row.bottom, r.bottom)}
+                                       : r;
+        });
+        changes.Clear();
+        for (const RECT& r : rows)
+            if (r.right > r.left && r.bottom > r.top)
+                boxes.emplace_back(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    for (const wxRect& box : boxes)
+        RefreshRect(box, false);
 }
 
 void CPexamonViewCanvas::OnSize(wxSizeEvent& event)

@@ -13,6 +13,9 @@ public:
 
     // The next paint draws the picture afresh through the view.
     void RequestRedraw() { m_redraw = true; }
+    // Asks for a repaint of the part of the window whose picture changed since it was last shown:
+    // a live block redraws its curves, not the frame, the axes and the labels around them.
+    void ShowPictureChanges();
 
 private:
     void OnPaint(wxPaintEvent& event);

@@ -112,6 +112,10 @@ bool CMainFrame::OnCreate()
     CFFTCalc speedTest;
     m_nFFTSpeed = std::max(1, speedTest.MeasureSpeed());
 
+    // The framework's round of update events after every event handled becomes an occasional
+    // one; the frame asks for the states itself whenever they may have changed.
+    wxUpdateUIEvent::SetUpdateInterval(kCommandUIIntervalMs);
+
     m_timer.SetOwner(this, kTimerId);
     Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this, kTimerId);
     m_timer.Start(kTimerMs);

@@ -2,6 +2,7 @@
 // The main window: menus, tool bar, status bar and the position slider bar. It restores its
 // stored place, measures the machine's FFT speed once, and its 50 ms timer turns the silence
 // auto-stop of a recording into the document's stop. It is the first to act on shut-down.
+#include <cstdint>
 #include <vector>
 
 #include <wx/docview.h>
@@ -42,6 +43,20 @@ public:
     // The lock indicators of the status bar, from the keyboard's state.
     void UpdateIndicators();
 
+    // The bars show their commands' states as the update handlers give them
+    // (CMainFrameCommandUI.cpp). The handlers are asked at the first idle time after a command,
+    // after the user's input and after the engine's state changed, and otherwise only now and
+    // then: not after each of the many events a sound that is shown live brings.
+    void CommandStateChanged() { m_bCommandUIStale = true; }
+    // Asks the handlers for the state of every button of both bars now.
+    void UpdateCommandUI();
+    void OnInternalIdle() override;
+    // The events after whose handling the commands' states may differ.
+    static bool ChangesCommandState(const wxEvent& event);
+    // The slowest pace at which the handlers are asked, for what changes without an event of
+    // ours (a file deleted by another program).
+    static constexpr int kCommandUIIntervalMs = 500;
+
     int m_nFFTSpeed = 1;
     wxStatusBar* m_wndStatusBar = nullptr;
     CSliderBar* m_wndSliderBar = nullptr;
@@ -58,6 +73,11 @@ private:
     void OnContextHelp(wxCommandEvent& event);
     void LayoutChildren();
 
+    // What the commands' states depend on in the engine and the document, in one number.
+    static uint32_t EngineStateKey();
+
+    bool m_bCommandUIStale = true;
+    uint32_t m_nEngineStateKey = 0;
     bool m_bPositionSaved = false;
     int m_nToolUnderMouse = -1;   // -1 when the mouse is on no tool
 };

@@ -138,6 +138,13 @@ bool CPexamonApp::InitInstance(const std::string& named)
     return true;
 }
 
+void CPexamonApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const
+{
+    wxApp::CallEventHandler(handler, functor, event);
+    if (m_pMainFrame && CMainFrame::ChangesCommandState(event))
+        m_pMainFrame->CommandStateChanged();
+}
+
 int CPexamonApp::OnExit()
 {
     ExitInstance();

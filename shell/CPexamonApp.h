@@ -37,6 +37,9 @@ public:
     // wx's entry: the start-up runs from inside the event loop, so that its messages can be shown.
     bool OnInit() override;
     int OnExit() override;
+    // Every handler the loop calls; after one of a command or of the user's input the main
+    // frame's bars ask for their buttons' states again.
+    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const override;
     // The start-up proper, on the file named on the command line; false ends the program.
     bool InitInstance();
     bool InitInstance(const std::string& commandLineFile);

@@ -38,6 +38,9 @@ void CSliderCtrl2::SetPos(int64_t pos)
         p = m_nScaledMin;
     else
         p = std::min<int64_t>(p, m_nScaledMax);
+    // The engine sets the position with every status it shows: an unmoved thumb is not redrawn.
+    if (static_cast<int>(p) == GetValue())
+        return;
     wxSlider::SetValue(static_cast<int>(p));
     Refresh();
 }

@@ -15,8 +15,12 @@ CMainFrame* MainFrameHost::Frame()
 
 void MainFrameHost::SetStatusText(const std::string& text)
 {
-    if (CMainFrame* frame = Frame(); frame && frame->m_wndStatusBar)
-        frame->m_wndStatusBar->SetStatusText(wxString::FromUTF8(text), 0);
+    if (CMainFrame* frame = Frame(); frame && frame->m_wndStatusBar) {
+        // The same line again is not drawn again.
+        const wxString line = wxString::FromUTF8(text);
+        if (frame->m_wndStatusBar->GetStatusText(0) != line)
+            frame->m_wndStatusBar->SetStatusText(line, 0);
+    }
 }
 
 void MainFrameHost::SetSliderRange(int64_t min, int64_t max, bool redraw)
