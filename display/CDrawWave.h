@@ -17,6 +17,7 @@
 namespace platform {
 class CDC;
 class File;
+struct RECT;
 }
 using platform::CDC;
 class CDraw3DWave;
@@ -188,7 +189,10 @@ public:
     struct FramePicture {
         std::string key;
         std::vector<uint32_t> pixels;
+        const CDC* laidOn = nullptr;   // the context whose picture last held these pixels whole
     };
+    // The kept frame back over area: on the picture that held it last, only what was drawn over since.
+    bool LayKeptFrame(CDC* dc, const platform::RECT& area);
     FramePicture FrameCache;
     int FrameCacheable = 0;
     void DrawLinearFreqAxis(CDC* dc, int c);

@@ -110,7 +110,7 @@ int CDrawWave::DrawFrame(CDC* dc)
     const RECT area{g.left, g.top, g.right, g.bottom};
     if (FrameCacheable) {
         key = FrameKey(dc);
-        if (key == FrameCache.key && dc->CopyPixelsIn(area, FrameCache.pixels))
+        if (key == FrameCache.key && LayKeptFrame(dc, area))
             return 1;
         CBrush background(AppColor);
         dc->FillRect(area, &background);
@@ -164,9 +164,25 @@ int CDrawWave::DrawFrame(CDC* dc)
     DrawAxes(dc);
     // A picture that cannot give its pixels leaves the kept frame as it was: it still is the frame
     // of its key.
-    if (FrameCacheable && dc->CopyPixelsOut(area, FrameCache.pixels))
+    if (FrameCacheable && dc->CopyPixelsOut(area, FrameCache.pixels)) {
         FrameCache.key = std::move(key);
+        FrameCache.laidOn = dc;
+        dc->Changes(CDC::ChangeReader::KeptBackground).Clear();
+    }
     return 1;
+}
+
+bool CDrawWave::LayKeptFrame(CDC* dc, const RECT& area)
+{
+    // Only the window picture is written by its own context alone: there, what its context has not
+    // drawn since it last held this frame still is the frame. Any other picture gets all of it.
+    PixelDamage& drawnOver = dc->Changes(CDC::ChangeReader::KeptBackground);
+    const bool partial = dc == FrameCache.laidOn && dc->GetKind() == CDC::Kind::Window;
+    if (!(partial ? dc->CopyPixelsIn(area, FrameCache.pixels, drawnOver) : dc->CopyPixelsIn(area, FrameCache.pixels)))
+        return false;
+    FrameCache.laidOn = dc;
+    drawnOver.Clear();
+    return true;
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "shell/CGraphPrintout.h"
 
+#include <algorithm>
+
 #include <wx/dc.h>
 #include <wx/graphics.h>
 
@@ -34,11 +36,21 @@ bool CGraphPrintout::OnPrintPage(int page)
     if (width <= 0 || height <= 0 || dotsX <= 0 || dotsY <= 0)
         return false;
     cairo_save(cr);
-    // The preview draws on a bitmap of its own size; wx scales its own drawing calls to it, so
-    // the page's dots are scaled to it here.
+    // The preview draws on a bitmap of its own size. Scaled down to it, a line one dot wide
+    // covers no whole pixel and vanishes; so a page smaller than its dots is drawn in the
+    // bitmap's pixels, at the resolution they stand for, and one larger is scaled up.
     const wxSize device = dc->GetSize();
-    if (device.x > 0 && device.y > 0 && (device.x != width || device.y != height))
-        cairo_scale(cr, static_cast<double>(device.x) / width, static_cast<double>(device.y) / height);
+    if (device.x > 0 && device.y > 0 && (device.x != width || device.y != height)) {
+        const double sx = static_cast<double>(device.x) / width, sy = static_cast<double>(device.y) / height;
+        if (std::min(sx, sy) < 1) {
+            width = device.x;
+            height = device.y;
+            dotsX = std::max(1, static_cast<int>(dotsX * sx + 0.5));
+            dotsY = std::max(1, static_cast<int>(dotsY * sy + 0.5));
+        } else {
+            cairo_scale(cr, sx, sy);
+        }
+    }
     CPrinterDC printer(cr, width, height, dotsX);
     m_rcLastPage = GetPrintRect(GraphRectangle{0, width, 0, height}, m_margins, dotsX, dotsY);
     const int drawn = m_drawer(&printer, m_rcLastPage);

@@ -57,6 +57,11 @@ void CProgressDlg::SetProgress(int done, int total)
         m_ctrlProgress->SetValue(std::clamp(percent, 0, 100));
 }
 
+void CProgressDlg::SetCaption(const std::string& text)
+{
+    SetTitle(wxString::FromUTF8(text));
+}
+
 void CProgressDlg::PumpMessages()
 {
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())

@@ -27,6 +27,7 @@ public:
     int DoModal();
 
     void SetProgress(int done, int total) override;
+    void SetCaption(const std::string& text) override;
     void PumpMessages() override;
     // The text the progress line shows for a percentage.
     static std::string ProgressText(int percent);

@@ -181,6 +181,7 @@ int CPexamonDoc::CopyOrMoveFile(const std::string& source, const std::string& ta
         return 0;
     }
 
+    JobSetCaption(progress, "ファイルの保存中");
     std::unique_ptr<uint8_t[]> block(new uint8_t[kCopyBlock]);
     int64_t done = 0;
     int result = 1;

@@ -163,6 +163,9 @@ private:
     // Shows the device's text for the code with a warning icon.
     void ShowDeviceError(platform::WaveResult code);
     int QueueAllInput();
+    // The capture buffers made and queued on the input device, nothing else touched yet; 0 while
+    // a capture runs, or with the device closed when either step fails.
+    int PrepareCapture();
     // Queues an input buffer and notes its place: buffers come back in the order queued.
     platform::WaveResult QueueInput(platform::WaveHeader* header);
     // Puts a filled input buffer into the ring and, while recording, the file; false when the

@@ -75,7 +75,7 @@ void CWaveWnd::ReleaseRing()
     m_Ring.Free();
 }
 
-int CWaveWnd::StartMonitor()
+int CWaveWnd::PrepareCapture()
 {
     // The device holds the buffers of the activity that runs: they must not be made anew.
     if (m_Monitoring || m_Recording || (m_WaveIn && m_WaveIn->HasHadBuffers()))
@@ -87,9 +87,16 @@ int CWaveWnd::StartMonitor()
         return 0;
     }
     if (!QueueAllInput()) {
-        StopMonitor();
+        CloseInput();
         return 0;
     }
+    return 1;
+}
+
+int CWaveWnd::StartMonitor()
+{
+    if (!PrepareCapture())
+        return 0;
     if (!m_Ring.Allocate()) {
         Warn("Monitor Start Error");
         StopMonitor();
@@ -114,20 +121,10 @@ void CWaveWnd::StopMonitor()
 
 int CWaveWnd::StartRecord()
 {
-    if (m_Monitoring || m_Recording || (m_WaveIn && m_WaveIn->HasHadBuffers()))
+    // Before the file is made: a device that refuses its buffers must not touch the header of
+    // whatever file the recording path holds from before.
+    if (!PrepareCapture())
         return 0;
-    SizeBuffers(kCapture);
-    if (!AllocHeaders()) {
-        FreeHeaders();
-        CloseInput();
-        return 0;
-    }
-    // Nothing has been recorded yet: a device that refuses its buffers must not touch the
-    // header of whatever file the recording path holds from before.
-    if (!QueueAllInput()) {
-        CloseInput();
-        return 0;
-    }
     if (!CreateRecordFile()) {
         CloseInput();
         return 0;

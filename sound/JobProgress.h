@@ -16,6 +16,8 @@ public:
     virtual void PumpMessages() {}
     // done x 100 / total percent (50 when total is 0).
     virtual void SetProgress(int done, int total) = 0;
+    // The runner's caption from here on: a job says in its own words what the user waits for.
+    virtual void SetCaption(const std::string& text) { (void)text; }
 
     // The percentage SetProgress shows, truncated; 64-bit so that no count can overflow it.
     static int Percent(int done, int total)
@@ -40,6 +42,12 @@ inline void JobSetProgress(JobProgress* progress, int done, int total)
 {
     if (progress)
         progress->SetProgress(done, total);
+}
+
+inline void JobSetCaption(JobProgress* progress, const std::string& text)
+{
+    if (progress)
+        progress->SetCaption(text);
 }
 
 // Tells the user why a job's file could not be made or written (warning icon, OK).

@@ -16,24 +16,34 @@ struct Writer {
 // The placeholder chunk has the size of the RF64 "ds64" chunk so both headers are the same length.
 constexpr uint32_t kDs64Body = 28;
 
-} // namespace
-
-bool WriteRiffHeader(platform::File& file, const WAVEFORMATEX& format, uint32_t dataBytes)
+// The RIFF headers: with the placeholder (recordings, split pieces) the header is as long as the
+// RF64 one, so a recording that outgrows RIFF is rewritten in place.
+bool WriteRiff(platform::File& file, const WAVEFORMATEX& format, uint32_t dataBytes, bool placeholder)
 {
     uint8_t h[kWaveHeaderBytes];
+    const int bytes = placeholder ? kWaveHeaderBytes : kShortWaveHeaderBytes;
     Writer w{h};
     w.Id("RIFF");
-    w.U32(dataBytes + (kWaveHeaderBytes - 8));
+    w.U32(dataBytes + static_cast<uint32_t>(bytes - 8));
     w.Id("WAVE");
     w.Id("fmt ");
     w.U32(platform::kWaveFormatBytes);
     w.Format(format);
-    w.Id("DUMY");
-    w.U32(kDs64Body);
-    w.Zeros(kDs64Body);
+    if (placeholder) {
+        w.Id("DUMY");
+        w.U32(kDs64Body);
+        w.Zeros(kDs64Body);
+    }
     w.Id("data");
     w.U32(dataBytes);
-    return file.Write(h, sizeof h) == platform::WriteStatus::Ok;
+    return file.Write(h, bytes) == platform::WriteStatus::Ok;
+}
+
+} // namespace
+
+bool WriteRiffHeader(platform::File& file, const WAVEFORMATEX& format, uint32_t dataBytes)
+{
+    return WriteRiff(file, format, dataBytes, true);
 }
 
 bool WriteRf64Header(platform::File& file, const WAVEFORMATEX& format, uint64_t dataBytes)
@@ -62,15 +72,5 @@ bool WriteRf64Header(platform::File& file, const WAVEFORMATEX& format, uint64_t 
 
 bool WriteShortWaveHeader(platform::File& file, const WAVEFORMATEX& format, uint32_t dataBytes)
 {
-    uint8_t h[kShortWaveHeaderBytes];
-    Writer w{h};
-    w.Id("RIFF");
-    w.U32(dataBytes + (kShortWaveHeaderBytes - 8));
-    w.Id("WAVE");
-    w.Id("fmt ");
-    w.U32(platform::kWaveFormatBytes);
-    w.Format(format);
-    w.Id("data");
-    w.U32(dataBytes);
-    return file.Write(h, sizeof h) == platform::WriteStatus::Ok;
+    return WriteRiff(file, format, dataBytes, false);
 }

@@ -133,6 +133,23 @@ void CDC::Bind(cairo_surface_t* surface, cairo_t* cr, Kind kind, int width, int 
     if (m_hasClip)
         m_clip = Intersect(m_clip, RECT{0, 0, m_width, m_height});
     ApplyClip();
+    for (PixelDamage& d : m_changes)
+        d.Reset(m_pixels ? m_width : 0, m_pixels ? m_height : 0);
+}
+
+void CDC::TouchPoints(const POINT* points, int count, int spread)
+{
+    if (!m_pixels || count <= 0)
+        return;
+    int64_t l = points[0].x, r = l, t = points[0].y, b = t;
+    for (int i = 1; i < count; ++i) {
+        l = std::min<int64_t>(l, points[i].x);
+        r = std::max<int64_t>(r, points[i].x);
+        t = std::min<int64_t>(t, points[i].y);
+        b = std::max<int64_t>(b, points[i].y);
+    }
+    auto cut = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(1 << 30), 1 << 30)); };
+    Touch(cut(l - spread), cut(t - spread), cut(r + spread + 1), cut(b + spread + 1));
 }
 
 int CDC::CreateCompatibleDC(CDC*)
@@ -305,6 +322,8 @@ void CDC::PixelLine(int x0, int y0, int x1, int y1)
     if ((x0 < left && x1 < left) || (x0 >= right && x1 >= right) || (y0 < top && y1 < top) ||
         (y0 >= bottom && y1 >= bottom))
         return;
+    for (PixelDamage& d : m_changes)
+        d.MarkLine(x0, y0, x1, y1);
     const int64_t dx = std::abs(int64_t(x1) - x0), dy = std::abs(int64_t(y1) - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     if (dy == 0 && m_penStyle == PS_SOLID && m_rop != R2_NOT) {
@@ -427,12 +446,29 @@ void CDC::SolidPixelPath(const POINT* points, int count)
     const int top = m_hasClip ? m_clip.top : 0, bottom = m_hasClip ? m_clip.bottom : m_height;
     const ptrdiff_t stride = m_stride;
     int runX = 0, runA = 0, runB = 0;   // rows [runA, runB) of column runX; empty when runA >= runB
+    // The runs' rows are marked changed a tile column at a time: the path stays in one for many runs.
+    int markTile = -1, markLeft = 0, markRight = 0, markTop = 0, markBottom = 0;
+    auto mark = [&] {
+        if (markTile >= 0)
+            Touch(markLeft, markTop, markRight, markBottom);
+    };
     auto fill = [&] {
         if (runX < left || runX >= right)
             return;
         const int a = std::max(runA, top), b = std::min(runB, bottom);
         if (a >= b)
             return;
+        if (runX / PixelDamage::kTileWidth != markTile) {
+            mark();
+            markTile = runX / PixelDamage::kTileWidth;
+            markLeft = markRight = runX;
+            markTop = a;
+            markBottom = b;
+        }
+        markLeft = std::min(markLeft, runX);
+        markRight = std::max(markRight, runX + 1);
+        markTop = std::min(markTop, a);
+        markBottom = std::max(markBottom, b);
         uint32_t* p = m_pixels + static_cast<ptrdiff_t>(std::max(a, 0)) * stride + runX;
         for (int y = a; y < b; ++y, p += stride)
             *p = rgb;
@@ -474,6 +510,7 @@ void CDC::SolidPixelPath(const POINT* points, int count)
     }
     if (runA < runB)
         fill();
+    mark();
 }
 
 void CDC::SetSource(COLORREF c)
@@ -483,6 +520,8 @@ void CDC::SetSource(COLORREF c)
 
 void CDC::StrokeSegment(int x0, int y0, int x1, int y1)
 {
+    const POINT ends[2] = {{x0, y0}, {x1, y1}};
+    TouchPoints(ends, 2, m_penWidth);
     cairo_save(m_cr);
     if (m_rop == R2_NOT) {
         cairo_set_operator(m_cr, CAIRO_OPERATOR_DIFFERENCE);
@@ -560,6 +599,7 @@ int CDC::Polyline(const POINT* points, int count)
         EndPixels();
         return 1;
     }
+    TouchPoints(points, count, m_penWidth);
     cairo_save(m_cr);
     if (m_rop == R2_NOT) {
         cairo_set_operator(m_cr, CAIRO_OPERATOR_DIFFERENCE);
@@ -592,6 +632,7 @@ void CDC::FillBox(int left, int top, int right, int bottom, COLORREF color, bool
 {
     if (!m_cr || right <= left || bottom <= top)
         return;
+    Touch(left, top, right, bottom);
     if (PixelTarget() && int64_t(right - left) * (bottom - top) <= kOwnFillArea) {
         // The graph fills hundreds of small bars per block; a row fill avoids cairo's per-call cost.
         RECT r = Intersect(RECT{left, top, right, bottom}, m_hasClip ? m_clip : RECT{0, 0, m_width, m_height});
@@ -634,6 +675,7 @@ int CDC::Rectangle(int left, int top, int right, int bottom)
         op.opaque = !m_brushNull;
         Log(std::move(op));
     }
+    Touch(r.left, r.top, r.right, r.bottom);
     bool invert = m_rop == R2_NOT;
     if (m_penStyle == PS_NULL) {
         // Without a pen the fill reaches one pixel less to the right and down.
@@ -751,6 +793,7 @@ int CDC::Polygon(const POINT* points, int count)
         op.points.assign(points, points + count);
         Log(std::move(op));
     }
+    TouchPoints(points, count, m_penWidth + 1);
     if (!m_brushNull) {
         cairo_save(m_cr);
         if (m_rop == R2_NOT) {
@@ -792,6 +835,7 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF color)
         return 0xFFFFFFFF;
     if (m_hasClip && (x < m_clip.left || x >= m_clip.right || y < m_clip.top || y >= m_clip.bottom))
         return 0xFFFFFFFF;
+    Touch(x, y, x + 1, y + 1);
     BeginPixels();
     m_pixels[static_cast<size_t>(y) * m_stride + x] = ToPixel(color);
     EndPixels();
@@ -885,6 +929,17 @@ int CDC::TextOut(int x, int y, const std::string& utf8)
     }
     CFont* font = m_font ? m_font : CFont::Stock();
     int escapement = font->LogFont().lfEscapement;
+    if (PixelTarget()) {
+        // Glyphs may reach out of their logical box (overhangs, accents): a cell's height around
+        // it, and turned text anywhere within its length of the reference point.
+        const int pad = b.height + 2;
+        if (escapement) {
+            const int reach = b.width + b.height + pad;
+            Touch(x - reach, y - reach, x + reach, y + reach);
+        } else {
+            Touch(x + left - pad, y + top - pad, x + left + b.width + pad, y + top + b.height + pad);
+        }
+    }
     cairo_save(m_cr);
     cairo_translate(m_cr, x, y);
     if (escapement)
@@ -920,6 +975,7 @@ int CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int 
         RECT scroll{xSrc, ySrc, xSrc + width, ySrc + height};
         return ScrollDC(x - xSrc, y - ySrc, &scroll, nullptr);
     }
+    Touch(x, y, x + width, y + height);
     cairo_surface_flush(source->m_surface);
     cairo_save(m_cr);
     cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
@@ -955,6 +1011,7 @@ int CDC::ScrollDC(int dx, int dy, const RECT* scroll, const RECT* clip, void*, R
     }
     if (!PixelTarget() || Empty(dst))
         return 1;
+    Touch(dst.left, dst.top, dst.right, dst.bottom);
     BeginPixels();
     int w = dst.right - dst.left;
     if (dy > 0) {
@@ -991,9 +1048,35 @@ bool CDC::CopyPixelsIn(const RECT& r, const std::vector<uint32_t>& in)
     const size_t w = static_cast<size_t>(r.right - r.left);
     if (in.size() != w * static_cast<size_t>(r.bottom - r.top))
         return false;
+    Touch(r.left, r.top, r.right, r.bottom);
     BeginPixels();
     for (int y = r.top; y < r.bottom; ++y)
         std::memcpy(m_pixels + static_cast<size_t>(y) * m_stride + r.left, in.data() + (y - r.top) * w, w * 4);
+    EndPixels();
+    return true;
+}
+
+bool CDC::CopyPixelsIn(const RECT& r, const std::vector<uint32_t>& in, const PixelDamage& only)
+{
+    if (!PixelTarget() || m_hasClip || m_log || r.left < 0 || r.top < 0 || r.right > m_width ||
+        r.bottom > m_height || r.right <= r.left || r.bottom <= r.top || only.Width() != m_width ||
+        only.Height() != m_height)
+        return false;
+    const size_t w = static_cast<size_t>(r.right - r.left);
+    if (in.size() != w * static_cast<size_t>(r.bottom - r.top))
+        return false;
+    BeginPixels();
+    only.ForEachBand(r, [&](const RECT& band) {
+        // only's own marks cover its bands already.
+        for (PixelDamage& d : m_changes)
+            if (&d != &only)
+                d.Mark(band);
+        const size_t n = static_cast<size_t>(band.right - band.left) * 4;
+        const uint32_t* from = in.data() + (band.top - r.top) * w + (band.left - r.left);
+        uint32_t* to = m_pixels + static_cast<size_t>(band.top) * m_stride + band.left;
+        for (int y = band.top; y < band.bottom; ++y, from += w, to += m_stride)
+            std::memcpy(to, from, n);
+    });
     EndPixels();
     return true;
 }

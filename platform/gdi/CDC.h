@@ -23,6 +23,7 @@
 #include "platform/gdi/CPen.h"
 #include "platform/gdi/DrawLog.h"
 #include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/PixelDamage.h"
 
 namespace platform {
 
@@ -103,6 +104,15 @@ public:
     // no draw log; false (nothing copied) otherwise or when r does not lie within the surface.
     bool CopyPixelsOut(const RECT& r, std::vector<uint32_t>& out);
     bool CopyPixelsIn(const RECT& r, const std::vector<uint32_t>& in);
+    // The same, writing only the pixels of r that only marks changed.
+    bool CopyPixelsIn(const RECT& r, const std::vector<uint32_t>& in, const PixelDamage& only);
+
+    // What drawing on a pixel target has changed, kept once for each of two readers that clear
+    // their own copy when they have caught up: the owner of a background it keeps and lays back
+    // (so it lays back only what was drawn over), and the screen the picture is shown on (so only
+    // that is copied there). Binding the context to a surface marks the whole of it for both.
+    enum class ChangeReader { KeptBackground, Screen };
+    PixelDamage& Changes(ChangeReader reader) { return m_changes[static_cast<int>(reader)]; }
     void SetFlushHandler(std::function<void()> onFlush) { m_onFlush = std::move(onFlush); }
 
     cairo_surface_t* Surface() const { return m_surface; }
@@ -132,6 +142,14 @@ private:
     void SetSource(COLORREF c);
     TextBox MeasureText(const std::string& utf8, void** layout);
     void Log(DrawOp op);
+    // Marks for both readers of the changes (pixel targets only).
+    void Touch(int left, int top, int right, int bottom)
+    {
+        if (m_pixels)
+            for (PixelDamage& d : m_changes)
+                d.Mark(left, top, right, bottom);
+    }
+    void TouchPoints(const POINT* points, int count, int spread);
 
     Kind m_kind = Kind::None;
     cairo_surface_t* m_surface = nullptr;   // referenced
@@ -164,6 +182,7 @@ private:
     int m_fixedCw = 0, m_fixedCh = 0;
     DrawLog* m_log = nullptr;
     std::function<void()> m_onFlush;
+    PixelDamage m_changes[2];
 };
 
 } // namespace platform

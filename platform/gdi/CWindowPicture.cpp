@@ -48,6 +48,14 @@ void CWindowPicture::Resize(int width, int height, COLORREF fill)
     m_dc.AttachSurface(m_surface, CDC::Kind::Window, width, height);
 }
 
+RECT CWindowPicture::TakeChangedRect()
+{
+    PixelDamage& changes = m_dc.Changes(CDC::ChangeReader::Screen);
+    const RECT r = changes.Bounds();
+    changes.Clear();
+    return r;
+}
+
 void CWindowPicture::OnFlush()
 {
     if (!m_pending.exchange(true) && m_requestRefresh)

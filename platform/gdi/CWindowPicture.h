@@ -37,6 +37,11 @@ public:
     void Paint(wxDC& dc, std::recursive_mutex& lock);
     void Paint(cairo_t* cr, std::recursive_mutex& lock);
 
+    // The box around what was drawn on the picture since the last call (all of it after a resize),
+    // empty when nothing was: what the screen lacks of the picture, as far as drawing goes (an
+    // exposed window needs its own part besides). The caller holds the drawing lock.
+    RECT TakeChangedRect();
+
     // True once a flush has asked for a repaint that has not been painted yet.
     bool RefreshPending() const { return m_pending.load(); }
 

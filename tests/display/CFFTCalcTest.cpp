@@ -7,20 +7,13 @@
 
 #include "display/CFFTCalc.h"
 #include "display/VectorSupport.h"
+#include "support/RandomBlock.h"
 
 namespace {
 
 constexpr double Angle = 6.283184;   // the program's angle constant, also in the windows
 
-std::vector<float> RandomBlock(int n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-100.0f, 100.0f);
-    std::vector<float> v(n);
-    for (float& x : v)
-        x = d(rng);
-    return v;
-}
+using testsupport::RandomBlock;
 
 // The window factor of sample i, computed from its definition in double precision.
 double WindowFactor(int i, int n, int window)

@@ -9,6 +9,7 @@
 
 #include "display/CWaveletFilterBank.h"
 #include "display/VectorSupport.h"
+#include "support/RandomBlock.h"
 
 namespace {
 
@@ -17,15 +18,7 @@ constexpr int Haar = 11;
 constexpr int Spline24 = 14;
 constexpr int Spline37 = 16;
 
-std::vector<float> RandomBlock(int n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-100.0f, 100.0f);
-    std::vector<float> v(n);
-    for (float& x : v)
-        x = d(rng);
-    return v;
-}
+using testsupport::RandomBlock;
 
 float MaxDifference(const std::vector<float>& a, const std::vector<float>& b, int count)
 {

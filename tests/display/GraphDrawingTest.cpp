@@ -716,3 +716,71 @@ TEST_F(GraphDrawing, AKeptFrameIsTheFrameTheBlockWouldDraw)
     g->ChannelMode = 0;
     g->FrameColor = 0xFFFFFF;
 }
+
+TEST_F(GraphDrawing, APictureDrawnBlockAfterBlockIsThePictureDrawnAfresh)
+{
+    // Block after block of changing sound, the kept picture lays back only what the last block drew
+    // over; the logging picture gets every frame drawn whole. A curve piece that the partial lay-back
+    // misses stays behind on the kept picture only.
+    struct Case {
+        const char* what;
+        int mode, channelMode, overlay, method, logAxis, bars, peaks, cursor;
+    };
+    const Case cases[] = {
+        {"waveform in two panes", 0, 0, 0, 0, 0, 0, 0, 0},
+        {"waveform overlaid", 0, 0, 0, 1, 0, 0, 0, 0},
+        {"waveform sum", 0, 0, 0, 2, 0, 0, 0, 0},
+        {"Lissajous figure", 0, 0, 0, 4, 0, 0, 0, 0},
+        {"spectrum in two panes", 1, 0, 0, 0, 0, 0, 0, 0},
+        {"spectrum overlaid", 1, 0, 1, 0, 0, 0, 0, 0},
+        {"channel 2 on a note axis", 1, 2, 0, 0, 1, 0, 0, 0},
+        {"octave bars", 1, 0, 0, 0, 1, 2, 0, 0},
+        {"peak labels and the cursor", 1, 1, 0, 0, 0, 0, 1, 1},
+    };
+    CWindowPicture kept([] {}), drawn([] {});
+    kept.Resize(800, 400, 0);
+    drawn.Resize(800, 400, 0);
+    DrawLog log;
+    drawn.GetDC()->SetDrawLog(&log);
+    g->DrawRequest.dc = nullptr;
+    g->MarkerTable.Count[0] = 1;
+    g->MarkerTable.Position[0][0] = 1000;
+    for (const Case& k : cases) {
+        g->DisplayMode = k.mode;
+        g->ChannelMode = k.channelMode;
+        g->OverlayFlg = k.overlay;
+        g->n2ChMethod = k.method;
+        g->FFTMemFlag = k.logAxis;
+        g->Spector = k.bars;
+        g->bPeakFindFlg = k.peaks;
+        g->CursorState = k.cursor;
+        g->CursorIndex = 100;
+        g->CursorLastAxis = k.logAxis;
+        g->ResetPeakHold();
+        for (int block = 0; block < 4; ++block) {
+            SCOPED_TRACE(testing::Message() << k.what << ", block " << block);
+            // The tone moves and falls, the noise changes: every block draws elsewhere.
+            std::mt19937 rng(block);
+            std::uniform_real_distribution<double> noise(-5, 5);
+            const double f = 200 + 2900 * block, a = 90.0 / (1 + 2 * block);
+            auto tone = [&](int i) { return a * std::sin(2 * kPi * f * i / 44100.0) + noise(rng); };
+            auto other = [&](int i) { return a * std::cos(2 * kPi * f * 0.7 * i / 44100.0) + noise(rng); };
+            ASSERT_EQ(Analyze(Pcm16(4096, tone, other)), 1);
+            for (CWindowPicture* p : {&drawn, &kept}) {
+                g->WindowDC = p->GetDC();
+                ASSERT_EQ(g->PaintBlock(), 1);
+                log.clear();
+            }
+            int differing = 0;
+            for (int y = 0; y < 400; ++y)
+                for (int x = 0; x < 800; ++x)
+                    differing += kept.GetDC()->GetPixel(x, y) != drawn.GetDC()->GetPixel(x, y);
+            ASSERT_EQ(differing, 0);
+        }
+    }
+    drawn.GetDC()->SetDrawLog(nullptr);
+    g->WindowDC = nullptr;
+    g->MarkerTable = MarkerTableRecord{};
+    g->CursorState = 0;
+    g->CursorIndex = -1;
+}

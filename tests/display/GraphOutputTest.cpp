@@ -10,6 +10,7 @@
 #include "display/GraphOutput.h"
 #include "platform/gdi/CPrinterDC.h"
 #include "support/Pcm16.h"
+#include "support/PicturePixels.h"
 #include "support/Snapshots.h"
 #include "support/SharedGraphSuite.h"
 #include "support/TempDir.h"
@@ -97,16 +98,13 @@ TEST_F(GraphOutput, APrintedPageHoldsTheGraphInsideItsMargins)
     const int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
     EXPECT_NEAR(w, kW, 2);
     EXPECT_NEAR(h, kH, 2);
-    auto px = [&](int x, int y) {
-        return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png) +
-                                                 static_cast<size_t>(y) * cairo_image_surface_get_stride(png))[x] & 0xFFFFFF;
-    };
+    const testsupport::PicturePixels pixels(png);
     // Nothing outside the printable rectangle (one dot of rounding allowed); ink in each quarter of it.
     int outside = 0, red = 0, blue = 0;
     int quarters[4] = {};
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
-            const uint32_t p = px(x, y);
+            const uint32_t p = pixels.At(x, y);
             if (p == 0xFFFFFF)
                 continue;
             const bool in = x >= rect.left - 1 && x <= rect.right && y >= rect.top - 1 && y <= rect.bottom;

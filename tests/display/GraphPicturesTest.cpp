@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "support/Pcm16.h"
+#include "support/PicturePixels.h"
+#include "support/SharedGraphSuite.h"
 
 #include "display/CDraw3DWave.h"
 #include "platform/gdi/CDC.h"
@@ -36,18 +39,12 @@ double Sine(double hz, double amplitude, int i, double phase = 0)
     return amplitude * std::sin(2 * kPi * hz * i / 44100.0 + phase);
 }
 
-class GraphPictures : public ::testing::Test {
+class GraphPictures : public testsupport::SharedGraphSuite {
 protected:
     static void SetUpTestSuite()
     {
-        platform::Profile::Instance().SetFile("");
-        graph = new CDraw3DWave;
+        SharedGraphSuite::SetUpTestSuite();
         std::filesystem::create_directories(Folder());
-    }
-    static void TearDownTestSuite()
-    {
-        delete graph;
-        graph = nullptr;
     }
     static std::string Folder() { return std::string(PEXAMON_BINARY_DIR) + "/pictures"; }
 
@@ -68,6 +65,8 @@ protected:
         g->Zero = 0;
         g->FreqLeftMin = g->FreqRightMin = 1;
         g->FreqLeftMax = g->FreqRightMax = 22050;
+        g->bPeakFindFlg = 0;
+        g->CursorState = 0;
         g->ResetPeakHold();
         g->AverageRestart[0] = g->AverageRestart[1] = 1;
         g->ShownMax = g->RunMax = -1e20;
@@ -104,106 +103,104 @@ protected:
         return n;
     }
 
-    static CDraw3DWave* graph;
     CDraw3DWave* g = nullptr;
     CWindowPicture picture;
 };
 
-CDraw3DWave* GraphPictures::graph = nullptr;
+} // namespace
+
+namespace {
+
+using Blocks = std::vector<std::vector<uint8_t>>;
+
+// Least ink of one of the graph's colours inside one pane.
+struct Ink {
+    int pane;
+    COLORREF CDraw3DWave::*colour;
+    int atLeast;
+};
+
+// One picture of the waveform or spectrum display: the display's choices, what else the picture
+// shows, the blocks analysed into it, and the ink that must stand where the signal is.
+struct Picture {
+    const char* name;
+    int mode, axis, bands, overlay, twoChannels;
+    std::function<void(CDraw3DWave&)> more;
+    std::function<Blocks()> blocks;
+    std::vector<Ink> ink;
+    std::function<void(const CDraw3DWave&)> layout;
+};
 
 } // namespace
 
-TEST_F(GraphPictures, SineWaveformStereo)
+TEST_F(GraphPictures, WaveformsAndSpectraCarryTheirColoursWhereTheSignalIs)
 {
-    g->DisplayMode = 0;
-    g->n2ChMethod = 0;
-    g->SecFlg = 0;
-    Render({Pcm16(4096, [](int i) { return Sine(440, 80, i); }, [](int i) { return Sine(880, 40, i, 1); })},
-           "sine_waveform_stereo");
-    EXPECT_EQ(g->TwoPanes, 1);
-    EXPECT_GT(CountInPane(0, g->SpecColor0), 1000);
-    EXPECT_GT(CountInPane(1, g->SpecColor0), 1000);
-}
-
-TEST_F(GraphPictures, TwoTonesSpectrumLogarithmicWithPeaks)
-{
-    g->DisplayMode = 1;
-    g->FFTMemFlag = 1;
-    g->Spector = 0;
-    g->OverlayFlg = 0;
-    g->bPeakFindFlg = 1;
-    g->nNoOfPeak = 4;
     auto tones = [](int i) { return Sine(440, 50, i) + Sine(3000, 10, i); };
-    std::mt19937 rng(1);
-    std::normal_distribution<double> n(0, 0.05);
-    auto quiet = [&](int i) { return Sine(1000, 30, i) + n(rng); };
-    Render({Pcm16(8192, tones, quiet), Pcm16(8192, tones, quiet)}, "two_tones_spectrum_log");
-    EXPECT_GT(CountInPane(0, g->SpecColor0), 500);
-    EXPECT_GT(CountInPane(1, g->SpecColor1), 500);
-    EXPECT_GT(CountInPane(0, g->PeakColor), 100);
-    g->bPeakFindFlg = 0;
-}
-
-TEST_F(GraphPictures, NoiseTwelfthOctaveBarsStereo)
-{
-    g->DisplayMode = 1;
-    g->FFTMemFlag = 1;
-    g->Spector = 3;
-    g->OverlayFlg = 0;
-    std::mt19937 rng(2);
-    std::normal_distribution<double> n(0, 10);
-    double pink = 0;
-    auto white = [&](int) { return n(rng); };
-    auto brown = [&](int) { pink = 0.98 * pink + n(rng) * 0.5; return pink; };
-    Render({Pcm16(16384, white, brown), Pcm16(16384, white, brown), Pcm16(16384, white, brown)},
-           "noise_twelfth_octave_stereo");
-    EXPECT_GT(g->BandRows.count[0], 100);
-    EXPECT_GT(CountInPane(0, g->SpecColor0), 500);
-}
-
-TEST_F(GraphPictures, TwoTonesThirdOctaveOverlay)
-{
-    g->DisplayMode = 1;
-    g->FFTMemFlag = 3;
-    g->Spector = 2;
-    g->OverlayFlg = 1;
-    Render({Pcm16(8192, [](int i) { return Sine(440, 50, i) + Sine(3000, 10, i); },
-                  [](int i) { return Sine(220, 30, i) + Sine(6000, 20, i); })},
-           "two_tones_third_octave_overlay");
-    EXPECT_EQ(g->TwoPanes, 0);
-    EXPECT_GT(CountInPane(0, g->SpecColor0), 200);
-    EXPECT_GT(CountInPane(0, g->SpecColor1), 200);
-}
-
-TEST_F(GraphPictures, SineSpectrumLinearWithCursor)
-{
-    g->DisplayMode = 1;
-    g->FFTMemFlag = 0;
-    g->Spector = 0;
-    g->OverlayFlg = 0;
-    g->ChannelMode = 1;
-    g->FreqLeftMax = 5000;
-    g->CursorState = 1;
-    g->CursorChannel = 0;
-    g->CursorLastAxis = 0;
-    g->CursorIndex = static_cast<int64_t>(1000.0 * 8192 / 44100 + 0.5);
-    g->CursorFreq = static_cast<float>(g->CursorIndex * 44100.0 / 8192);
-    g->UpdateBinRange();
-    Render({Pcm16(8192, [](int i) { return Sine(1000, 70, i); }, [](int) { return 0.0; })},
-           "sine_spectrum_linear_cursor");
-    EXPECT_GT(CountInPane(0, g->PeakColor), 100);
-    g->CursorState = 0;
-}
-
-TEST_F(GraphPictures, StereoLissajousCircle)
-{
-    g->DisplayMode = 0;
-    g->n2ChMethod = 4;
-    g->WaveAutoScaleFlg = 1;
-    Render({Pcm16(4096, [](int i) { return Sine(441, 60, i); }, [](int i) { return Sine(441, 60, i, kPi / 2); })},
-           "stereo_lissajous");
-    EXPECT_EQ(g->PaneRight[0] - g->PaneLeft[0], g->PaneBottom[0] - g->PaneTop[0]);
-    EXPECT_GT(CountInPane(0, g->SpecColor0), 1000);
+    const Picture pictures[] = {
+        {"sine_waveform_stereo", 0, 1, 0, 0, 0, [](CDraw3DWave& g) { g.SecFlg = 0; },
+         [] { return Blocks{Pcm16(4096, [](int i) { return Sine(440, 80, i); }, [](int i) { return Sine(880, 40, i, 1); })}; },
+         {{0, &CDraw3DWave::SpecColor0, 1000}, {1, &CDraw3DWave::SpecColor0, 1000}},
+         [](const CDraw3DWave& g) { EXPECT_EQ(g.TwoPanes, 1); }},
+        {"two_tones_spectrum_log", 1, 1, 0, 0, 0,
+         [](CDraw3DWave& g) {
+             g.bPeakFindFlg = 1;
+             g.nNoOfPeak = 4;
+         },
+         [&] {
+             std::mt19937 rng(1);
+             std::normal_distribution<double> n(0, 0.05);
+             auto quiet = [&](int i) { return Sine(1000, 30, i) + n(rng); };
+             return Blocks{Pcm16(8192, tones, quiet), Pcm16(8192, tones, quiet)};
+         },
+         {{0, &CDraw3DWave::SpecColor0, 500}, {1, &CDraw3DWave::SpecColor1, 500}, {0, &CDraw3DWave::PeakColor, 100}}, nullptr},
+        {"noise_twelfth_octave_stereo", 1, 1, 3, 0, 0, nullptr,
+         [] {
+             std::mt19937 rng(2);
+             std::normal_distribution<double> n(0, 10);
+             double pink = 0;
+             auto white = [&](int) { return n(rng); };
+             auto brown = [&](int) { pink = 0.98 * pink + n(rng) * 0.5; return pink; };
+             return Blocks{Pcm16(16384, white, brown), Pcm16(16384, white, brown), Pcm16(16384, white, brown)};
+         },
+         {{0, &CDraw3DWave::SpecColor0, 500}}, [](const CDraw3DWave& g) { EXPECT_GT(g.BandRows.count[0], 100); }},
+        {"two_tones_third_octave_overlay", 1, 3, 2, 1, 0, nullptr,
+         [&] { return Blocks{Pcm16(8192, tones, [](int i) { return Sine(220, 30, i) + Sine(6000, 20, i); })}; },
+         {{0, &CDraw3DWave::SpecColor0, 200}, {0, &CDraw3DWave::SpecColor1, 200}},
+         [](const CDraw3DWave& g) { EXPECT_EQ(g.TwoPanes, 0); }},
+        {"sine_spectrum_linear_cursor", 1, 0, 0, 0, 0,
+         [](CDraw3DWave& g) {
+             g.ChannelMode = 1;
+             g.FreqLeftMax = 5000;
+             g.CursorState = 1;
+             g.CursorChannel = 0;
+             g.CursorLastAxis = 0;
+             g.CursorIndex = static_cast<int64_t>(1000.0 * 8192 / 44100 + 0.5);
+             g.CursorFreq = static_cast<float>(g.CursorIndex * 44100.0 / 8192);
+             g.UpdateBinRange();
+         },
+         [] { return Blocks{Pcm16(8192, [](int i) { return Sine(1000, 70, i); }, [](int) { return 0.0; })}; },
+         {{0, &CDraw3DWave::PeakColor, 100}}, nullptr},
+        {"stereo_lissajous", 0, 0, 0, 0, 4, [](CDraw3DWave& g) { g.WaveAutoScaleFlg = 1; },
+         [] { return Blocks{Pcm16(4096, [](int i) { return Sine(441, 60, i); }, [](int i) { return Sine(441, 60, i, kPi / 2); })}; },
+         {{0, &CDraw3DWave::SpecColor0, 1000}},
+         [](const CDraw3DWave& g) { EXPECT_EQ(g.PaneRight[0] - g.PaneLeft[0], g.PaneBottom[0] - g.PaneTop[0]); }},
+    };
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(p.name);
+        SetUp();
+        g->DisplayMode = p.mode;
+        g->FFTMemFlag = p.axis;
+        g->Spector = p.bands;
+        g->OverlayFlg = p.overlay;
+        g->n2ChMethod = p.twoChannels;
+        if (p.more)
+            p.more(*g);
+        Render(p.blocks(), p.name);
+        for (const Ink& ink : p.ink)
+            EXPECT_GT(CountInPane(ink.pane, g->*ink.colour), ink.atLeast) << "pane " << ink.pane;
+        if (p.layout)
+            p.layout(*g);
+    }
 }
 
 namespace {
@@ -284,20 +281,17 @@ TEST_F(GraphPictures, PrintedSpectrumUsesThePrintColours)
     cairo_surface_flush(page);
     const std::string path = Folder() + "/printed_spectrum.png";
     ASSERT_EQ(cairo_surface_write_to_png(page, path.c_str()), CAIRO_STATUS_SUCCESS);
-    auto px = [&](int x, int y) {
-        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(page) +
-                                           static_cast<size_t>(y) * cairo_image_surface_get_stride(page))[x] & 0xFFFFFF;
-    };
+    const testsupport::PicturePixels pixels(page);
     int blue = 0, green = 0;
     for (int y = g->PaneTop[0] + 1; y < g->PaneBottom[0]; ++y)
         for (int x = g->PaneLeft[0] + 1; x < g->PaneRight[0]; ++x) {
-            blue += px(x, y) == 0x0000FFu;    // x8r8g8b8 blue: the printed live curve
-            green += px(x, y) == 0x00FF00u;
+            blue += pixels.At(x, y) == 0x0000FFu;    // x8r8g8b8 blue: the printed live curve
+            green += pixels.At(x, y) == 0x00FF00u;
         }
     EXPECT_GT(blue, 200);
     EXPECT_EQ(green, 0);
-    EXPECT_EQ(px(g->PaneLeft[0] + 3, g->PaneTop[0] + 3), 0xFFFFFFu);   // white pane
-    EXPECT_EQ(px(5, 5), 0xFFFFFFu);                                     // no window background
+    EXPECT_EQ(pixels.At(g->PaneLeft[0] + 3, g->PaneTop[0] + 3), 0xFFFFFFu);   // white pane
+    EXPECT_EQ(pixels.At(5, 5), 0xFFFFFFu);                                     // no window background
     cairo_surface_destroy(page);
 }
 

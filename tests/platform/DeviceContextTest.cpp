@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/gdi/CPrinterDC.h"
 #include "platform/gdi/CWindowPicture.h"
 #include "platform/gdi/TextLayouts.h"
+#include "support/PicturePixels.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -310,12 +312,9 @@ TEST(DeviceContext, WindowPictureAsksOnceForARepaintAndShowsItsPixels)
     picture.Paint(cr, lock);
     cairo_destroy(cr);
     cairo_surface_flush(screen);
-    auto px = [&](int x, int y) {
-        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(screen) +
-                                           y * cairo_image_surface_get_stride(screen))[x] & 0xFFFFFF;
-    };
-    EXPECT_EQ(px(12, 12), 0xFF0000u);   // red, as x8r8g8b8
-    EXPECT_EQ(px(30, 30), 0x408080u);
+    const testsupport::PicturePixels pixels(screen);
+    EXPECT_EQ(pixels.At(12, 12), 0xFF0000u);   // red, as x8r8g8b8
+    EXPECT_EQ(pixels.At(30, 30), 0x408080u);
     cairo_surface_destroy(screen);
     dc->Flush();
     EXPECT_EQ(requests, 2);
@@ -460,4 +459,157 @@ TEST(DeviceContext, APolylineLeavesThePixelsOfItsSegmentsDrawnOneByOne)
         }
         ASSERT_EQ(polyline.Pixels(), segments.Pixels()) << "path " << k;
     }
+}
+
+TEST(DeviceContext, EveryChangedPixelIsMarkedForBothReaders)
+{
+    // One operation at a time on a noisy window picture: a pixel that changed and lies outside
+    // the marks would be left stale by a restore of what was drawn over, or never reach the screen.
+    CWindowPicture picture([] {});
+    picture.Resize(200, 150, 0);
+    CDC& dc = *picture.GetDC();
+    std::mt19937 rng(7);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            dc.SetPixel(x, y, rng() & 0xFFFFFF);
+    CPen thin(PS_SOLID, 1, kRed), dotted(PS_DOT, 1, kGreen), wide(PS_SOLID, 5, kBlue);
+    CBrush brush(kBlue);
+    dc.SelectObject(&brush);
+    CFont turned;
+    LOGFONTW lf;
+    lf.lfHeight = -14;
+    lf.lfEscapement = 900;
+    ASSERT_TRUE(turned.CreateFontIndirect(&lf));
+    Canvas source(40, 30);
+    source.Noise(9);
+    struct Step {
+        const char* what;
+        std::function<void()> draw;
+    } steps[] = {
+        {"lines in every direction", [&] {
+             dc.SelectObject(&thin);
+             for (int a = 0; a < 360; a += 11) {
+                 dc.MoveTo(100, 75);
+                 dc.LineTo(100 + static_cast<int>(90 * std::cos(a * M_PI / 180)), 75 + static_cast<int>(70 * std::sin(a * M_PI / 180)));
+             }
+         }},
+        {"a line from far outside", [&] { dc.MoveTo(-5000, -3000); dc.LineTo(5000, 3100); }},
+        {"a curve of steep steps", [&] {
+             std::vector<POINT> curve;
+             for (int x = 3; x < 197; ++x)
+                 curve.push_back(POINT{x, 75 + static_cast<int>(60 * std::sin(x * 0.3))});
+             dc.Polyline(curve.data(), static_cast<int>(curve.size()));
+         }},
+        {"dotted and inverted lines", [&] {
+             dc.SelectObject(&dotted);
+             dc.MoveTo(10, 140);
+             dc.LineTo(190, 20);
+             dc.SelectObject(&thin);
+             dc.SetROP2(R2_NOT);
+             dc.MoveTo(150, 5);
+             dc.LineTo(20, 100);
+             dc.Rectangle(30, 30, 60, 70);
+             dc.SetROP2(R2_COPYPEN);
+         }},
+        {"a wide pen", [&] {
+             dc.SelectObject(&wide);
+             POINT zig[] = {{20, 20}, {180, 40}, {30, 130}};
+             dc.Polyline(zig, 3);
+             dc.MoveTo(190, 10);
+             dc.LineTo(170, 140);
+             dc.SelectObject(&thin);
+         }},
+        {"rectangles, fills and a polygon", [&] {
+             dc.Rectangle(5, 5, 40, 30);
+             dc.Rectangle(20, 60, 190, 120);
+             dc.FillSolidRect(150, 100, 30, 40, kGreen);
+             POINT tri[] = {{100, 10}, {190, 140}, {10, 120}};
+             dc.Polygon(tri, 3);
+         }},
+        {"text, level and turned", [&] {
+             dc.SetBkMode(OPAQUE);
+             dc.SetTextAlign(TA_CENTER | TA_BASELINE);
+             dc.TextOut(100, 75, "Wg-12.5 dB");
+             CFont* old = dc.SelectObject(&turned);
+             dc.TextOut(30, 120, "dB");
+             dc.SelectObject(old);
+         }},
+        {"a block transfer and a scroll", [&] {
+             dc.BitBlt(150, 110, 40, 30, &source.dc, 0, 0, SRCCOPY);
+             RECT part{20, 20, 120, 100};
+             dc.ScrollDC(7, -5, &part, &part);
+         }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        dc.Changes(CDC::ChangeReader::KeptBackground).Clear();
+        picture.TakeChangedRect();
+        std::vector<COLORREF> before;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x)
+                before.push_back(dc.GetPixel(x, y));
+        s.draw();
+        std::vector<bool> marked(before.size());
+        dc.Changes(CDC::ChangeReader::KeptBackground).ForEachBand(RECT{0, 0, 200, 150}, [&](const RECT& r) {
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    marked[y * 200 + x] = true;
+        });
+        const RECT box = picture.TakeChangedRect();
+        int changed = 0, unmarked = 0, outsideBox = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) {
+                if (dc.GetPixel(x, y) == before[y * 200 + x])
+                    continue;
+                ++changed;
+                unmarked += !marked[y * 200 + x];
+                outsideBox += x < box.left || x >= box.right || y < box.top || y >= box.bottom;
+            }
+        EXPECT_GT(changed, 0);
+        EXPECT_EQ(unmarked, 0);
+        EXPECT_EQ(outsideBox, 0);
+    }
+    // A new size is all new to the screen.
+    picture.Resize(120, 90, 0);
+    const RECT all = picture.TakeChangedRect();
+    EXPECT_EQ(all.left, 0);
+    EXPECT_EQ(all.top, 0);
+    EXPECT_EQ(all.right, 120);
+    EXPECT_EQ(all.bottom, 90);
+    EXPECT_EQ(picture.TakeChangedRect().right, 0);
+}
+
+TEST(DeviceContext, LayingBackOnlyTheMarkedPixelsRestoresThePicture)
+{
+    CWindowPicture picture([] {});
+    picture.Resize(100, 80, 0);
+    CDC& dc = *picture.GetDC();
+    std::mt19937 rng(3);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x)
+            dc.SetPixel(x, y, rng() & 0xFFFFFF);
+    const RECT area{5, 4, 95, 76};
+    std::vector<uint32_t> kept;
+    ASSERT_TRUE(dc.CopyPixelsOut(area, kept));
+    std::vector<COLORREF> original;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x)
+            original.push_back(dc.GetPixel(x, y));
+    PixelDamage& drawnOver = dc.Changes(CDC::ChangeReader::KeptBackground);
+    drawnOver.Clear();
+    CPen pen(PS_SOLID, 1, kWhite);
+    dc.SelectObject(&pen);
+    POINT curve[] = {{10, 10}, {40, 70}, {41, 12}, {90, 60}};
+    dc.Polyline(curve, 4);
+    dc.FillSolidRect(60, 8, 20, 10, kWhite);
+    ASSERT_TRUE(dc.CopyPixelsIn(area, kept, drawnOver));
+    int differing = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x)
+            differing += dc.GetPixel(x, y) != original[y * 100 + x];
+    EXPECT_EQ(differing, 0);
+    // Marks of another size are no guide to this picture.
+    PixelDamage other;
+    other.Reset(50, 80);
+    EXPECT_FALSE(dc.CopyPixelsIn(area, kept, other));
 }

@@ -49,6 +49,15 @@ PageCore& PageNamed(PageCores& p, const std::string& name)
     return p.color;
 }
 
+// The pages loaded from a copy of the record, the named one shown.
+PageCore& LoadAndShow(PageCores& p, SheetSettings record, const std::string& name)
+{
+    p.Load(record);
+    PageCore& page = PageNamed(p, name);
+    p.Show(page);
+    return page;
+}
+
 const char* const kCaptureRadios[] = {"IDC_CAPTURE_0", "IDC_CAPTURE_1", "IDC_CAPTURE_2", "IDC_CAPTURE_3",
                                       "IDC_CAPTURE_4", "IDC_CAPTURE_5", "IDC_CAPTURE_6", "IDC_CAPTURE_7",
                                       "IDC_CAPTURE_8", "IDC_CAPTURE_9", "IDC_CAPTURE_10"};
@@ -142,10 +151,8 @@ TEST_F(SettingsPagesTest, SpinsStepTheirValueAndKeepItInsideTheirLimits)
     };
     for (const auto& c : cases) {
         PageCores pages;
-        SheetSettings s = record;
-        pages.Load(s);
-        PageCore& page = PageNamed(pages, c.page);
-        TableControls& t = pages.Show(page);
+        PageCore& page = LoadAndShow(pages, record, c.page);
+        TableControls& t = pages.TableOf(page);
         t.c[c.edit].text = c.before;
         page.OnDeltaPos(c.spin, c.delta);
         EXPECT_EQ(t.c[c.edit].text, c.after) << c.page << " " << c.spin << " from " << c.before << " by " << c.delta;
@@ -182,10 +189,8 @@ TEST_F(SettingsPagesTest, EditsOutsideTheirRangeKeepThePageShown)
     };
     for (const auto& c : cases) {
         PageCores pages;
-        SheetSettings s = record;
-        pages.Load(s);
-        PageCore& page = PageNamed(pages, c.page);
-        TableControls& t = pages.Show(page);
+        PageCore& page = LoadAndShow(pages, record, c.page);
+        TableControls& t = pages.TableOf(page);
         std::string good = t.c[c.edit].text;
         testsupport::MessageCapture messages;
         t.c[c.edit].text = c.text;

@@ -9,93 +9,36 @@
 
 namespace testsupport {
 
+// Every field a page edits, with its value in the record as the document fills it (tempFile: the
+// caller's recording file).
+#define PEXAMON_PAGE_FIELDS(X) \
+    X(AutoFlag, 0) X(FFTMemFlag, 1) X(YDSP2, 1) X(FFT16Min, -90) X(FFT16Max, -10) X(FFT8Min2, 2) \
+    X(FFT8Max2, 300) X(FreqLeftMin, 20) X(FreqLeftMax, 15000) X(FreqRightMin, 30) X(FreqRightMax, 16000) \
+    X(Spector, 2) X(BufferFlag, 4) X(Sampling, 48000) X(Bit, 16) X(Channel, 2) X(RecParamDef, 3) \
+    X(TempFileName, tempFile) X(AutoEnd, 1) X(AutoEndTime, 12) X(AutoEndLevel, -55) X(WaveAutoScaleFlg, 0) \
+    X(WaveFitFlg, 0) X(WaveLinear, 1) X(n2ChMethod, 3) X(WaveRange, 120) X(Wave16Max2, 100) X(Wave16Min2, 0) \
+    X(HoldFlag, 1) X(HoldAllFlag, 0) X(HoldTime, 7) X(Wavelet, 5) X(CommonScaleFlg, 1) X(StartLevel, 2) \
+    X(EndLevel, 13) X(GraphMethod, 0) X(dTotalMax, 80) X(dTotalMin, -70) X(dWaveletMax, 600) \
+    X(dWaveletMin, -500) X(bAutoWaveletScaleFlg, 0) X(WinFunc, 2) X(Zero, 1) X(n3DMapTime, 150) \
+    X(n3DSpecTime, 160) X(n3DFreqTime2, 170) X(n3DOctTime, 180) X(n3DColorFlag2, 1) X(n3DDirection, 0) \
+    X(nNoOfPeak, 6) X(bPeakFindFlg, 1) X(nNoOfAve, 9) X(bAverage, 1) X(nColorStart, 500) X(nColorEnd, 4000) \
+    X(nOverlap, 25) X(AppColor, 0x808040) X(FrameColor, 0xFFFFFF) X(BaseColor, 0x000000) X(SpecColor0, 0x00FF00) \
+    X(SpecColor1, 0x0000FF) X(PeakColor, 0x00FFFF) X(DBConst4, 0.5) X(OverlayFlg, 1)
+
 inline SheetSettings DistinctSettings(const std::string& tempFile)
 {
     SheetSettings s;
-    s.AutoFlag = 0;
-    s.FFTMemFlag = 1;
-    s.YDSP2 = 1;
-    s.FFT16Min = -90;
-    s.FFT16Max = -10;
-    s.FFT8Min2 = 2;
-    s.FFT8Max2 = 300;
-    s.FreqLeftMin = 20;
-    s.FreqLeftMax = 15000;
-    s.FreqRightMin = 30;
-    s.FreqRightMax = 16000;
-    s.Spector = 2;
-    s.BufferFlag = 4;
-    s.Sampling = 48000;
-    s.Bit = 16;
-    s.Channel = 2;
-    s.RecParamDef = 3;
-    s.TempFileName = tempFile;
-    s.AutoEnd = 1;
-    s.AutoEndTime = 12;
-    s.AutoEndLevel = -55;
-    s.WaveAutoScaleFlg = 0;
-    s.WaveFitFlg = 0;
-    s.WaveLinear = 1;
-    s.n2ChMethod = 3;
-    s.WaveRange = 120;
-    s.Wave16Max2 = 100;
-    s.Wave16Min2 = 0;
-    s.HoldFlag = 1;
-    s.HoldAllFlag = 0;
-    s.HoldTime = 7;
-    s.Wavelet = 5;
-    s.CommonScaleFlg = 1;
-    s.StartLevel = 2;
-    s.EndLevel = 13;
-    s.GraphMethod = 0;
-    s.dTotalMax = 80;
-    s.dTotalMin = -70;
-    s.dWaveletMax = 600;
-    s.dWaveletMin = -500;
-    s.bAutoWaveletScaleFlg = 0;
-    s.WinFunc = 2;
-    s.Zero = 1;
-    s.n3DMapTime = 150;
-    s.n3DSpecTime = 160;
-    s.n3DFreqTime2 = 170;
-    s.n3DOctTime = 180;
-    s.n3DColorFlag2 = 1;
-    s.n3DDirection = 0;
-    s.nNoOfPeak = 6;
-    s.bPeakFindFlg = 1;
-    s.nNoOfAve = 9;
-    s.bAverage = 1;
-    s.nColorStart = 500;
-    s.nColorEnd = 4000;
-    s.nOverlap = 25;
-    s.AppColor = 0x808040;
-    s.FrameColor = 0xFFFFFF;
-    s.BaseColor = 0x000000;
-    s.SpecColor0 = 0x00FF00;
-    s.SpecColor1 = 0x0000FF;
-    s.PeakColor = 0x00FFFF;
-    s.DBConst4 = 0.5;
-    s.OverlayFlg = 1;
+#define PEXAMON_DISTINCT(f, value) s.f = value;
+    PEXAMON_PAGE_FIELDS(PEXAMON_DISTINCT)
+#undef PEXAMON_DISTINCT
     return s;
 }
-
-// Every field a page edits.
-#define PEXAMON_PAGE_FIELDS(X) \
-    X(AutoFlag) X(FFTMemFlag) X(YDSP2) X(FFT16Min) X(FFT16Max) X(FFT8Min2) X(FFT8Max2) X(FreqLeftMin) X(FreqLeftMax) \
-    X(FreqRightMin) X(FreqRightMax) X(Spector) X(BufferFlag) X(Sampling) X(Bit) X(Channel) X(RecParamDef) \
-    X(TempFileName) X(AutoEnd) X(AutoEndTime) X(AutoEndLevel) X(WaveAutoScaleFlg) X(WaveFitFlg) X(WaveLinear) \
-    X(n2ChMethod) X(WaveRange) X(Wave16Max2) X(Wave16Min2) X(HoldFlag) X(HoldAllFlag) X(HoldTime) X(Wavelet) \
-    X(CommonScaleFlg) X(StartLevel) X(EndLevel) X(GraphMethod) X(dTotalMax) X(dTotalMin) X(dWaveletMax) \
-    X(dWaveletMin) X(bAutoWaveletScaleFlg) X(WinFunc) X(Zero) X(n3DMapTime) X(n3DSpecTime) X(n3DFreqTime2) \
-    X(n3DOctTime) X(n3DColorFlag2) X(n3DDirection) X(nNoOfPeak) X(bPeakFindFlg) X(nNoOfAve) X(bAverage) \
-    X(nColorStart) X(nColorEnd) X(nOverlap) X(AppColor) X(FrameColor) X(BaseColor) X(SpecColor0) X(SpecColor1) \
-    X(PeakColor) X(DBConst4) X(OverlayFlg)
 
 // One line per field: a field a page forgot to store shows by name.
 inline std::string PageFieldsText(const SheetSettings& s)
 {
     std::ostringstream out;
-#define PEXAMON_DUMP(f) out << #f << "=" << s.f << "\n";
+#define PEXAMON_DUMP(f, value) out << #f << "=" << s.f << "\n";
     PEXAMON_PAGE_FIELDS(PEXAMON_DUMP)
 #undef PEXAMON_DUMP
     return out.str();
@@ -112,7 +55,7 @@ inline SheetSettings MarkedSettings()
         else
             f = static_cast<T>(777);
     };
-#define PEXAMON_MARK(f) mark(s.f);
+#define PEXAMON_MARK(f, value) mark(s.f);
     PEXAMON_PAGE_FIELDS(PEXAMON_MARK)
 #undef PEXAMON_MARK
     return s;

@@ -11,4 +11,9 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs);
 // Processes queued events for the given time.
 void PumpFor(int ms);
 
+// With a GUI application: runs the active event loop (the toolkit's paints and input, then what
+// other threads queued) until the condition holds or the time is up; returns the condition.
+bool RunGuiLoopUntil(const std::function<bool()>& condition, int timeoutMs);
+void RunGuiLoopFor(int ms);
+
 } // namespace testsupport

@@ -22,6 +22,15 @@ int DeviceNumber(platform::WaveDevice::Direction dir, const std::string& name)
     return -2;
 }
 
+const char kLiveSinkModule[] =
+    "module-null-sink sink_name=live format=s16le rate=44100 channels=2 sink_properties=device.description=Live";
+
+void ChooseLiveDevices(platform::Profile& profile)
+{
+    profile.WriteInt("SoundCard", "DevIdNo1", DeviceNumber(platform::WaveDevice::Direction::Output, "Live"));
+    profile.WriteInt("SoundCard", "DevIdNo2", DeviceNumber(platform::WaveDevice::Direction::Input, "Monitor of Live"));
+}
+
 bool ChildProcesses::Spawn(std::vector<std::string> args)
 {
     std::vector<char*> argv;

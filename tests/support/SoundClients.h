@@ -6,12 +6,20 @@
 
 #include <sys/types.h>
 
+#include "platform/profile/Profile.h"
 #include "platform/wave/WaveDevice.h"
 
 namespace testsupport {
 
 // The device's number in the backend's list, or -2 (and a test failure) when it is not listed.
 int DeviceNumber(platform::WaveDevice::Direction dir, const std::string& name);
+
+// The sink of the tests that run the program live: another program plays into it, and its monitor
+// is what the program records.
+extern const char kLiveSinkModule[];
+// The program's stored device choice set to that sink and its monitor, as a user would have made
+// it before the start.
+void ChooseLiveDevices(platform::Profile& profile);
 
 class ChildProcesses {
 public:

@@ -15,29 +15,14 @@
 #include <wx/image.h>
 
 #include "platform/gdi/CWindowPicture.h"
+#include "support/EventPump.h"
 #include <wx/app.h>
 #include <wx/evtloop.h>
 
 namespace {
 
-// Runs the GUI loop (paints come from the toolkit, queued calls from the threads) until the
-// condition holds or the time is up.
-bool Pump(const std::function<bool()>& condition, int timeoutMs)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-            loop->Yield(true);
-        wxTheApp->ProcessPendingEvents();
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
-void PumpFor(int ms) { Pump([] { return false; }, ms); }
+const auto Pump = testsupport::RunGuiLoopUntil;
+const auto PumpFor = testsupport::RunGuiLoopFor;
 
 } // namespace
 

@@ -12,22 +12,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/CommandOutput.h"
 #include "support/PrivateSoundServer.h"
 
 namespace {
 
 std::string PactlAt(const std::string& server, const std::string& args)
 {
-    std::string cmd = "PULSE_SERVER='" + server + "' pactl " + args + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+    return testsupport::CommandOutput("PULSE_SERVER='" + server + "' pactl " + args + " 2>/dev/null");
 }
 
 } // namespace

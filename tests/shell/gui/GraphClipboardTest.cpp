@@ -1,6 +1,4 @@
 // The clipboard copies as another program sees them: the targets offered and what each holds.
-#include <cstdio>
-#include <future>
 #include <string>
 
 #include <cairo.h>
@@ -10,26 +8,13 @@
 #include "platform/gdi/CBrush.h"
 #include "platform/gdi/CMetaFileDC.h"
 #include "shell/GraphClipboard.h"
+#include "support/CommandOutput.h"
 
 namespace {
 
-// Runs a command while this program's event loop serves the clipboard; returns its output.
 std::string ReadClipboard(const std::string& args)
 {
-    auto run = std::async(std::launch::async, [args] {
-        std::string out;
-        FILE* p = popen(("timeout 10 xclip -selection clipboard -o " + args + " 2>/dev/null").c_str(), "r");
-        if (!p)
-            return out;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-        return out;
-    });
-    shelltest::PumpUntil([&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000);
-    return run.get();
+    return testsupport::ReadClipboard(args, shelltest::PumpUntil);
 }
 
 // The width and height of a PNG from its header.

@@ -32,8 +32,11 @@
 #include "shell/CommandIds.h"
 #include "sound/CPexamonDoc.h"
 #include "sound/WaveHeaders.h"
+#include "support/EventPump.h"
 #include "support/MessageCapture.h"
+#include "support/PicturePixels.h"
 #include "support/Pcm16.h"
+#include "support/LiveSinkSuite.h"
 #include "support/PrivateSoundServer.h"
 #include "support/SoundClients.h"
 #include "support/ScriptedWaveBackend.h"
@@ -46,25 +49,8 @@ using Bytes = std::vector<uint8_t>;
 
 // The wx application and its loop are the one of ShellGui.cpp.
 
-bool Pump(const std::function<bool()>& condition, int timeoutMs)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-            loop->Yield(true);
-        wxTheApp->ProcessPendingEvents();
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
-void PumpFor(int ms)
-{
-    Pump([] { return false; }, ms);
-}
+const auto Pump = testsupport::RunGuiLoopUntil;
+const auto PumpFor = testsupport::RunGuiLoopFor;
 
 struct TestFrame : FrameHost {
     CPexamonDoc* sliderDoc = nullptr;
@@ -266,18 +252,8 @@ TEST_F(LiveViewGui, MonitoringShowsEachNewBlockAndLoopPlayShowsNone)
 }
 
 // The live path against a private sound server: a null sink "Live" whose monitor is the input.
-class LiveSoundGui : public ViewInFrame {
+class LiveSoundGui : public testsupport::LiveSinkSuite<ViewInFrame> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new testsupport::PrivateSoundServer(
-            {"module-null-sink sink_name=live format=s16le rate=44100 channels=2 sink_properties=device.description=Live"});
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_TRUE(server->Ready());
@@ -293,8 +269,7 @@ protected:
     }
     void Configure(platform::Profile& p) override
     {
-        p.WriteInt("SoundCard", "DevIdNo1", testsupport::DeviceNumber(platform::WaveDevice::Direction::Output, "Live"));
-        p.WriteInt("SoundCard", "DevIdNo2", testsupport::DeviceNumber(platform::WaveDevice::Direction::Input, "Monitor of Live"));
+        testsupport::ChooseLiveDevices(p);
     }
     bool SinkPlays()
     {
@@ -307,17 +282,8 @@ protected:
     {
         std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
         const CDraw3DWave& g = view->m_graph;
-        cairo_surface_t* surface = view->m_Picture.Surface();
-        cairo_surface_flush(surface);
-        const uint8_t* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const COLORREF trace = g.SpecColor0;
-        const int want[3] = {int(trace & 0xFF), int((trace >> 8) & 0xFF), int((trace >> 16) & 0xFF)};
-        auto isTrace = [&](int x, int y) {
-            const uint32_t px = *reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x);
-            const int rgb[3] = {int((px >> 16) & 0xFF), int((px >> 8) & 0xFF), int(px & 0xFF)};
-            return std::abs(rgb[0] - want[0]) + std::abs(rgb[1] - want[1]) + std::abs(rgb[2] - want[2]) < 60;
-        };
+        const testsupport::PicturePixels picture(view->m_Picture.Surface());
+        auto isTrace = [&](int x, int y) { return testsupport::Near(picture.At(x, y), testsupport::Rgb(g.SpecColor0)); };
         int firstX = -1, lastX = -1, bestY = g.PaneBottom[0] + 1;
         for (int x = g.PaneLeft[0] + 1; x < g.PaneRight[0]; ++x) {
             int y = g.PaneTop[0];
@@ -349,10 +315,8 @@ protected:
                     timeoutMs);
     }
 
-    static testsupport::PrivateSoundServer* server;
     testsupport::ChildProcesses children;
 };
-testsupport::PrivateSoundServer* LiveSoundGui::server = nullptr;
 
 TEST_F(LiveSoundGui, MonitoringShowsTheSineAnotherProcessPlays)
 {
@@ -499,30 +463,17 @@ TEST_F(LiveSoundGui, TimeMarkerDialogWorksWhileMonitoring)
 
 // The history pictures while a sweep is monitored: the window picture as it stood between two
 // blocks, with what the graph knew of the newest block.
-struct HistoryShot {
-    std::vector<uint32_t> pixels;
-    int width = 0, height = 0;
+struct HistoryShot : testsupport::PicturePixels {
     int blocks = 0;
     double peakFraction = 0;   // the newest spectrum's peak along the frequency axis, 0..1
     double peakHz = 0;
     CDraw3DWave::BoxGeometry box;
     int frontStart = 0, frontEnd = 0;   // the newest line of the frequency-across picture
     int lineStart = 0, lineEnd = 0;     // the newest line of the time-across picture
-    uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x] & 0xFFFFFF; }
 };
 
-uint32_t Rgb(COLORREF c)
-{
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-
-bool Near(uint32_t a, uint32_t b)
-{
-    int d = 0;
-    for (int s : {0, 8, 16})
-        d += std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF));
-    return d < 60;
-}
+using testsupport::Near;
+using testsupport::Rgb;
 
 // A sweep from 300 Hz up to 12 kHz over the whole length, linear in frequency, in both channels.
 Bytes Sweep(double seconds)
@@ -559,15 +510,7 @@ protected:
         std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
         CDraw3DWave& g = view->m_graph;
         HistoryShot s;
-        cairo_surface_t* surface = view->m_Picture.Surface();
-        cairo_surface_flush(surface);
-        s.width = cairo_image_surface_get_width(surface);
-        s.height = cairo_image_surface_get_height(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const uint8_t* data = cairo_image_surface_get_data(surface);
-        s.pixels.resize(size_t(s.width) * s.height);
-        for (int y = 0; y < s.height; ++y)
-            std::memcpy(&s.pixels[size_t(y) * s.width], data + size_t(y) * stride, 4 * size_t(s.width));
+        static_cast<testsupport::PicturePixels&>(s) = testsupport::PicturePixels(view->m_Picture.Surface());
         s.blocks = g.BlockCount;
         s.box = g.Box[0];
         s.frontStart = g.XFrontStart + 1;
@@ -643,15 +586,7 @@ protected:
     }
     void Save(const HistoryShot& s, const std::string& name)
     {
-        cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, s.width, s.height);
-        cairo_surface_flush(out);
-        uint8_t* data = cairo_image_surface_get_data(out);
-        const int stride = cairo_image_surface_get_stride(out);
-        for (int y = 0; y < s.height; ++y)
-            std::memcpy(data + size_t(y) * stride, &s.pixels[size_t(y) * s.width], 4 * size_t(s.width));
-        cairo_surface_mark_dirty(out);
-        cairo_surface_write_to_png(out, (std::string(PEXAMON_BINARY_DIR) + "/" + name + ".png").c_str());
-        cairo_surface_destroy(out);
+        s.WritePng(std::string(PEXAMON_BINARY_DIR) + "/" + name + ".png");
     }
     // The sweep is followed: over a few seconds the analysed peak climbs, and where the newest
     // line or column shows its peak is where the axis puts that frequency.

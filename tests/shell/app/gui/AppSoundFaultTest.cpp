@@ -20,6 +20,7 @@
 #include "platform/wave/WaveResult.h"
 #include "shell/CommandIds.h"
 #include "sound/CPexamonDoc.h"
+#include "support/CommandOutput.h"
 #include "support/MessageCapture.h"
 #include "support/PrivateSoundServer.h"
 #include "support/SoundClients.h"
@@ -31,18 +32,6 @@ namespace {
 
 const char kSaveQuestion[] = "WAVE ﾌｧｲﾙ は保存されていません。\n保存しますか？";
 
-std::string Output(const std::string& command)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, p))
-        out += buffer;
-    pclose(p);
-    return out;
-}
 
 // The process that listens on the server's socket: the one a client talks to, whichever server
 // program it is.
@@ -125,15 +114,13 @@ class AppSoundFault : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server = std::make_unique<testsupport::PrivateSoundServer>(std::vector<std::string>{
-            "module-null-sink sink_name=live format=s16le rate=44100 channels=2 sink_properties=device.description=Live"});
+        server = std::make_unique<testsupport::PrivateSoundServer>(std::vector<std::string>{testsupport::kLiveSinkModule});
         ASSERT_TRUE(server->Ready());
         pid = ServerProcess(server->ServerAddress());
         ASSERT_GT(pid, 0) << "the process serving " << server->ServerAddress();
         platform::Profile::Instance().SetKey(CPexamonApp::kProfileKey);
         auto& p = platform::Profile::Instance();
-        p.WriteInt("SoundCard", "DevIdNo1", testsupport::DeviceNumber(platform::WaveDevice::Direction::Output, "Live"));
-        p.WriteInt("SoundCard", "DevIdNo2", testsupport::DeviceNumber(platform::WaveDevice::Direction::Input, "Monitor of Live"));
+        testsupport::ChooseLiveDevices(p);
         p.WriteString("Parameter", "TempFileName", session.Dir().File("temp.wav"));
         tone = session.Dir().File("tone.wav");
         ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + tone + "' synth 20 sine 1000 gain -6").c_str()), 0);
@@ -208,7 +195,7 @@ TEST_F(AppSoundFault, TheServerKilledWhileRecordingEndsTheRecordingWithOneMessag
     EXPECT_EQ(dataBytes, recorded) << "the header counts every byte written";
     EXPECT_EQ(FileSize(saved), offset + dataBytes);
     EXPECT_GE(recorded, 3 * rate);
-    EXPECT_NEAR(std::atof(Output("soxi -D '" + saved + "'").c_str()), static_cast<double>(recorded) / rate, 0.01);
+    EXPECT_NEAR(std::atof(testsupport::CommandOutput("soxi -D '" + saved + "'").c_str()), static_cast<double>(recorded) / rate, 0.01);
     EXPECT_EQ(std::system(("sox '" + saved + "' -n stat 2>/dev/null").c_str()), 0);
 }
 

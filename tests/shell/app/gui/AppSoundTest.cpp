@@ -16,7 +16,10 @@
 #include "shell/CMainFrame.h"
 #include "shell/CommandIds.h"
 #include "sound/CPexamonDoc.h"
+#include "support/CommandOutput.h"
 #include "support/MessageCapture.h"
+#include "support/PicturePixels.h"
+#include "support/LiveSinkSuite.h"
 #include "support/PrivateSoundServer.h"
 #include "support/Snapshots.h"
 #include "support/SoundClients.h"
@@ -27,44 +30,21 @@ using apptest::PumpUntil;
 
 namespace {
 
-std::string Output(const std::string& command)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, p))
-        out += buffer;
-    pclose(p);
-    return out;
-}
 
 void Screenshot(const std::string& name)
 {
     testsupport::SnapshotScreen(name, [] { Pump(300); });
 }
 
-class AppSound : public ::testing::Test {
+class AppSound : public testsupport::LiveSinkSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new testsupport::PrivateSoundServer(
-            {"module-null-sink sink_name=live format=s16le rate=44100 channels=2 sink_properties=device.description=Live"});
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_TRUE(server->Ready());
         // The devices are chosen before the start, as a user would have chosen them before.
         platform::Profile::Instance().SetKey(CPexamonApp::kProfileKey);
         auto& p = platform::Profile::Instance();
-        p.WriteInt("SoundCard", "DevIdNo1", testsupport::DeviceNumber(platform::WaveDevice::Direction::Output, "Live"));
-        p.WriteInt("SoundCard", "DevIdNo2", testsupport::DeviceNumber(platform::WaveDevice::Direction::Input, "Monitor of Live"));
+        testsupport::ChooseLiveDevices(p);
         p.WriteString("Parameter", "TempFileName", session.Dir().File("temp.wav"));
     }
     void TearDown() override
@@ -82,27 +62,12 @@ protected:
     {
         std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
         CPexamonView* view = CPexamonApp::m_pView;
-        cairo_surface_t* surface = view->m_Picture.Surface();
-        if (!surface)
-            return 0;
-        cairo_surface_flush(surface);
-        const uint8_t* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const COLORREF trace = view->m_graph.SpecColor0;
-        const uint32_t want = ((trace & 0xFF) << 16) | (trace & 0xFF00) | ((trace >> 16) & 0xFF);
-        int n = 0;
-        for (int y = 0; y < cairo_image_surface_get_height(surface); ++y)
-            for (int x = 0; x < cairo_image_surface_get_width(surface); ++x)
-                if ((*reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x) & 0xFFFFFF) == want)
-                    ++n;
-        return n;
+        return testsupport::PicturePixels(view->m_Picture.Surface()).Count(testsupport::Rgb(view->m_graph.SpecColor0));
     }
 
-    static testsupport::PrivateSoundServer* server;
     apptest::Session session;
     testsupport::ChildProcesses children;
 };
-testsupport::PrivateSoundServer* AppSound::server = nullptr;
 
 TEST_F(AppSound, ASoxFileOpensFromTheCommandLineAndIsDrawnInEachDisplay)
 {
@@ -163,7 +128,7 @@ TEST_F(AppSound, ARecordingOfTheSinksToneIsSavedAndReadsBackInSox)
     EXPECT_EQ(access(doc->m_Rec.TempFileName.c_str(), F_OK), -1) << "moved, not copied";
 
     // sox reads the file: the five seconds, with the sink's tone.
-    const double seconds = std::atof(Output("soxi -D '" + saved + "'").c_str());
+    const double seconds = std::atof(testsupport::CommandOutput("soxi -D '" + saved + "'").c_str());
     EXPECT_NEAR(seconds, 5.0, 0.3);
     const std::string raw = session.Dir().File("take.raw");
     ASSERT_EQ(std::system(("sox '" + saved + "' -t raw -e signed -b 16 -c 2 -r 44100 '" + raw + "'").c_str()), 0);

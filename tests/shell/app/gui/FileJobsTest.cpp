@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <mutex>
 #include <gtest/gtest.h>
 #include <string>
@@ -26,6 +25,7 @@
 #include "display/GraphOutput.h"
 #include "display/RangeFile.h"
 #include "platform/profile/Profile.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/gdi/CPrinterDC.h"
 #include "shell/CAsciiSaveDlg.h"
 #include "shell/CAutoBlankDlg.h"
@@ -38,6 +38,7 @@
 #include "shell/CWaveletFilterDlg.h"
 #include "shell/CommandIds.h"
 #include "sound/CPexamonDoc.h"
+#include "support/CommandOutput.h"
 #include "support/Snapshots.h"
 #include "support/MessageCapture.h"
 #include "support/WaveFiles.h"
@@ -181,6 +182,36 @@ TEST(FileJobs, BlankDetectionPutsItsMarkersInTheViewAndTheSplitCutsThere)
         start = ends[j];
     }
     EXPECT_FALSE(std::filesystem::exists(SplitPieceName(base, 3)));
+}
+
+TEST(FileJobs, SavingAFileCopiesItUnderTheRunnersSavingCaption)
+{
+    apptest::Session session;
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start());
+    const std::string file = SilencesFile(session.Dir());
+    LoadFile(file);
+    const std::string saved = session.Dir().File("Documents/saved.wav");
+    auto previous = platform::SetFileDialogPresenter(
+        [&](const platform::FileDialogRequest&) { return std::optional<std::string>(saved); });
+    std::string shownAs, copiedUnder;
+    WhenShown<CProgressDlg> runner([&](CProgressDlg& d) { shownAs = d.GetTitle().utf8_string(); });
+    // Each block the copy writes: the caption the runner has while it copies.
+    Doc().m_CopyWriter = [&](platform::File& out, const void* data, size_t n) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<CProgressDlg*>(w))
+                copiedUnder = d->GetTitle().utf8_string();
+        return out.Write(data, n);
+    };
+    Command(ID_FILE_SAVE_AS);
+    Doc().m_CopyWriter = nullptr;
+    platform::SetFileDialogPresenter(previous);
+    EXPECT_EQ(runner.shown, 1);
+    EXPECT_EQ(shownAs, "処理中");
+    EXPECT_EQ(copiedUnder, "ファイルの保存中");
+    EXPECT_EQ(testsupport::ReadBytes(saved), testsupport::ReadBytes(file));
+    EXPECT_EQ(Doc().m_CurrentPath, saved);
+    EXPECT_TRUE(messages.messages.empty());
 }
 
 TEST(FileJobs, TheExportWritesTheSpectrumShown)
@@ -334,20 +365,7 @@ namespace {
 
 std::string ReadClipboard(const std::string& args)
 {
-    auto run = std::async(std::launch::async, [args] {
-        std::string out;
-        FILE* p = popen(("timeout 10 xclip -selection clipboard -o " + args + " 2>/dev/null").c_str(), "r");
-        if (!p)
-            return out;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-        return out;
-    });
-    apptest::PumpUntil([&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000);
-    return run.get();
+    return testsupport::ReadClipboard(args, apptest::PumpUntil);
 }
 
 } // namespace
