@@ -1,6 +1,7 @@
 #include "platform/wave/PulseWaveBackend.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,12 +94,20 @@ WaveResult FromServerError(int error)
 
 // The server's longest stream queue.
 constexpr uint32_t kServerQueueBytes = 4u * 1024 * 1024;
-// Output: the server's queue at first (it grows as buffers are queued), how far the sink reads
-// ahead of what is heard, and how often the server is asked how far it has played.
+// How much sound the server moves at once, each way. A graph server (PipeWire) runs its whole
+// graph in periods of the shortest latency a stream asks for, and a period its threads miss is
+// played as silence; on a busy machine they miss a 5 ms period now and then, so this asks for the
+// period a desktop's graph runs at anyway (1024 frames at 48 kHz).
+constexpr unsigned kServerPeriodUsec = 25000;
+// Output: the server's queue at first (it grows as buffers are queued), and how often the server
+// is asked how far it has played.
 constexpr unsigned kInitialQueueUsec = 100000;
-constexpr unsigned kSinkAheadUsec = 5000;
 constexpr unsigned kPollUsec = 2000;
 constexpr pa_usec_t kLongestProjectionUsec = 20000;
+// A graph server plays only whole periods: what is left of the last buffers, less than a period,
+// waits for more sound while the sink plays silence. Silence this long after it lets it be played
+// (the longest period is 2048 frames at 44.1 kHz).
+constexpr unsigned kTailPushUsec = 50000;
 
 // Bytes of the format nearest to a duration, in whole frames.
 uint32_t BytesFor(const WAVEFORMATEX& f, unsigned microseconds)
@@ -135,21 +144,20 @@ public:
         int flagBits = dev ? PA_STREAM_DONT_MOVE : 0;
         int rc;
         if (GetDirection() == Direction::Input) {
-            // Input waits for Start. Small fragments keep the display close to the sound; the
-            // buffers may be larger. The server's queue is the longest it keeps, for the moments
-            // our own thread cannot drain it; the device holds seconds more (WaveDevice).
+            // Input waits for Start. Fragments of one server period keep the display close to
+            // the sound. The server's queue is the longest it keeps, for the moments our own
+            // thread cannot drain it; the device holds seconds more (WaveDevice).
             flagBits |= PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED;
             pa_buffer_attr attr{kServerQueueBytes, static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
-                                static_cast<uint32_t>(-1), BytesFor(f, 10000)};
+                                static_cast<uint32_t>(-1), BytesFor(f, kServerPeriodUsec)};
             pa_stream_set_read_callback(m_stream, &PulseWaveDevice::ReadCallback, this);
             rc = pa_stream_connect_record(m_stream, dev, &attr, static_cast<pa_stream_flags_t>(flagBits));
         } else {
             // Every queued buffer is handed to the server at once, so the server holds all of
-            // them; the sink itself keeps only a short stretch ahead (early requests: its latency
-            // is minreq), which is what a buffer's notification can run ahead of the ear.
+            // them; the sink takes one period ahead (early requests: its latency is minreq).
             flagBits |= PA_STREAM_EARLY_REQUESTS;
             m_tlength = BytesFor(f, kInitialQueueUsec);
-            pa_buffer_attr attr{kServerQueueBytes, m_tlength, f.nBlockAlign, BytesFor(f, kSinkAheadUsec),
+            pa_buffer_attr attr{kServerQueueBytes, m_tlength, f.nBlockAlign, BytesFor(f, kServerPeriodUsec),
                                 static_cast<uint32_t>(-1)};
             m_timer = pa_context_rttime_new(ctx, PA_USEC_INVALID, &PulseWaveDevice::TimerCallback, this);
             rc = pa_stream_connect_playback(m_stream, dev, &attr, static_cast<pa_stream_flags_t>(flagBits), nullptr,
@@ -205,6 +213,8 @@ protected:
             return WAVE_ERR_NODRIVER;
         if (GetDirection() == Direction::Input)
             DiscardLocked();
+        else
+            m_clockRunning = false;
         Cork(false);
         return WAVE_OK;
     }
@@ -222,6 +232,7 @@ protected:
         } else {
             Cork(true);
             m_samplePlaying = false;
+            m_clockRunning = false;
         }
         return WAVE_OK;
     }
@@ -240,7 +251,10 @@ protected:
                 pa_operation_unref(op);
             m_written = 0;
             m_played = 0;
+            m_pushes.clear();
+            m_tailCheck = false;
             m_sampleValid = false;
+            m_clockRunning = false;
         }
         return WAVE_OK;
     }
@@ -273,7 +287,7 @@ private:
             m_tlength = static_cast<uint32_t>(std::min<uint64_t>(std::max<uint64_t>(waiting, 2ull * m_tlength),
                                                                  kServerQueueBytes));
             pa_buffer_attr attr{kServerQueueBytes, m_tlength, Format().nBlockAlign,
-                                BytesFor(Format(), kSinkAheadUsec), static_cast<uint32_t>(-1)};
+                                BytesFor(Format(), kServerPeriodUsec), static_cast<uint32_t>(-1)};
             if (pa_operation* op = pa_stream_set_buffer_attr(m_stream, &attr, nullptr, nullptr))
                 pa_operation_unref(op);
         }
@@ -281,6 +295,55 @@ private:
             return;   // the stream is failing; its state callback gives the buffers back
         m_written += header->bufferLength;
         ArmTimerLocked();
+    }
+
+    // The stream ran dry at the server while sound of ours waits there (less than the period it
+    // reads at once): silence after it lets it be played. Only once per stretch of our sound.
+    void PushTailLocked()
+    {
+        const uint64_t read = static_cast<uint64_t>(std::max<int64_t>(m_sampleRead, 0));
+        if (read >= m_written)
+            return;   // nothing waits: the stream really ran dry
+        if (!m_pushes.empty() && m_pushes.back().at + m_pushes.back().length == m_written && read >= m_pushes.back().at)
+            return;   // only our own silence waits
+        std::vector<uint8_t> silence(BytesFor(Format(), kTailPushUsec), SilenceByte());
+        if (pa_stream_write(m_stream, silence.data(), silence.size(), nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            return;
+        m_pushes.push_back({m_written, silence.size()});
+        m_written += silence.size();
+    }
+
+    // The clock starts where the position stood when the stream began to play, and stops with
+    // it. Should the server's read position run more than two periods ahead of it (a sink whose
+    // clock runs a little faster), it starts again a period behind that.
+    void FollowClockLocked()
+    {
+        if (!m_samplePlaying) {
+            m_clockRunning = false;
+            return;
+        }
+        const int64_t period = BytesFor(Format(), kServerPeriodUsec);
+        const int64_t clock = m_clockAt + static_cast<int64_t>(pa_usec_to_bytes(m_sampleTime - std::min(m_sampleTime, m_clockTime), &m_spec));
+        if (!m_clockRunning) {
+            m_clockRunning = true;
+            m_clockAt = static_cast<int64_t>(m_played);
+            m_clockTime = m_sampleTime;
+        } else if (m_sampleRead - clock > 2 * period) {
+            m_clockAt = m_sampleRead - period;
+            m_clockTime = m_sampleTime;
+        }
+    }
+
+    // Bytes of the queued buffers in the first `written` bytes handed to the server.
+    uint64_t BufferBytes(uint64_t written) const
+    {
+        uint64_t ours = written;
+        for (const Push& p : m_pushes) {
+            if (written <= p.at)
+                break;
+            ours -= std::min(written - p.at, p.length);
+        }
+        return ours;
     }
 
     // While buffers wait, the server is asked where it stands every few milliseconds.
@@ -322,24 +385,35 @@ private:
         self->m_sampleTime = pa_rtclock_now() - std::min<pa_usec_t>(pa_timeval_age(&ti->timestamp), kLongestProjectionUsec);
         self->m_samplePlaying = ti->playing != 0;
         self->m_sampleValid = true;
+        self->FollowClockLocked();
+        if (self->m_tailCheck) {
+            self->m_tailCheck = false;
+            self->PushTailLocked();
+        }
         self->AdvanceLocked();
     }
 
     // A buffer has been played once the read position has passed its end. Between two answers
     // of the server the position moves on at the rate of the sound while the stream plays (for
-    // a short while only: a stream that ran dry stops, and the underflow says so).
+    // a short while only: a stream that ran dry stops, and the underflow says so). A graph
+    // server takes a whole period at once, often more than a buffer: a buffer also waits until
+    // the sound's own clock, started where the stream began to play, has reached its start.
     void AdvanceLocked()
     {
-        if (!m_sampleValid)
+        if (!m_sampleValid || !Running())
             return;
+        const pa_usec_t now = pa_rtclock_now();
         int64_t read = m_sampleRead;
-        if (m_samplePlaying && Running()) {
-            pa_usec_t age = std::min<pa_usec_t>(pa_rtclock_now() - m_sampleTime, kLongestProjectionUsec);
-            read += static_cast<int64_t>(pa_usec_to_bytes(age, &m_spec));
-        }
+        if (m_samplePlaying)
+            read += static_cast<int64_t>(pa_usec_to_bytes(std::min(now - m_sampleTime, kLongestProjectionUsec), &m_spec));
         m_played = static_cast<uint64_t>(
             std::clamp<int64_t>(read, static_cast<int64_t>(m_played), static_cast<int64_t>(m_written)));
-        CompleteOutput(m_played);
+        uint64_t started = UINT64_MAX;
+        if (m_clockRunning) {
+            const int64_t clock = m_clockAt + static_cast<int64_t>(pa_usec_to_bytes(now - m_clockTime, &m_spec));
+            started = BufferBytes(static_cast<uint64_t>(std::clamp<int64_t>(clock, 0, static_cast<int64_t>(m_written))));
+        }
+        CompleteOutput(BufferBytes(m_played), started);
     }
 
     void Cork(bool cork)
@@ -363,7 +437,6 @@ private:
                     DeliverInput(static_cast<const uint8_t*>(data), n);
                 } else {
                     DeliverSilence(n);   // a hole in what the server captured
-                    CountLost(n);
                 }
             }
             DropPeekLocked();
@@ -402,11 +475,18 @@ private:
     }
 
     static void ReadCallback(pa_stream*, size_t, void* ud) { static_cast<PulseWaveDevice*>(ud)->DrainLocked(); }
+    // The server's next answer on where it stands tells whether sound of ours waits there.
     static void UnderflowCallback(pa_stream*, void* ud)
     {
         auto* self = static_cast<PulseWaveDevice*>(ud);
         self->CountUnderflow();
+        self->m_clockRunning = false;
         self->m_samplePlaying = false;
+        if (self->m_connected && self->HasQueued()) {
+            self->m_tailCheck = true;
+            if (!self->m_timing)
+                self->m_timing = pa_stream_update_timing_info(self->m_stream, &PulseWaveDevice::TimingCallback, self);
+        }
     }
     static void OverflowCallback(pa_stream*, void* ud) { static_cast<PulseWaveDevice*>(ud)->CountOverflow(); }
 
@@ -414,14 +494,24 @@ private:
     pa_sample_spec m_spec{};
     bool m_connected = false;
     bool m_peeked = false;
-    // Output, all under the connection's lock: bytes written and played since the last reset.
+    // Output, all under the connection's lock: bytes handed to the server and played since the
+    // last reset, our silence after a waiting tail included.
+    struct Push {
+        uint64_t at, length;
+    };
     uint64_t m_written = 0;
     uint64_t m_played = 0;
+    std::vector<Push> m_pushes;
+    bool m_tailCheck = false;
     uint32_t m_tlength = 0;
     bool m_sampleValid = false;
     bool m_samplePlaying = false;
     int64_t m_sampleRead = 0;
     pa_usec_t m_sampleTime = 0;
+    // The sound's clock while the stream plays: where the position stood when it began, and when.
+    bool m_clockRunning = false;
+    int64_t m_clockAt = 0;
+    pa_usec_t m_clockTime = 0;
     pa_time_event* m_timer = nullptr;
     bool m_timerArmed = false;
     pa_operation* m_timing = nullptr;   // the server's answer on where it stands, awaited

@@ -198,9 +198,8 @@ void WaveDevice::EmptyHoldLocked()
     }
 }
 
-void WaveDevice::DeliverInput(const uint8_t* bytes, size_t n)
+size_t WaveDevice::StoreInputLocked(const uint8_t* bytes, size_t n)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
     EmptyHoldLocked();
     size_t done = m_holdLength == 0 ? FillFrontLocked(bytes, n) : 0;
     // The rest waits for buffers, behind what waits already.
@@ -214,13 +213,21 @@ void WaveDevice::DeliverInput(const uint8_t* bytes, size_t n)
         m_holdLength += run;
         done += run;
     }
-    if (done < n)
-        m_lost += n - done;
+    return done;
 }
 
+void WaveDevice::DeliverInput(const uint8_t* bytes, size_t n)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lost += n - StoreInputLocked(bytes, n);
+}
+
+// All of a hole is sound that was lost, also the part the recording keeps as silence.
 void WaveDevice::DeliverSilence(size_t n)
 {
-    DeliverInput(nullptr, n);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    StoreInputLocked(nullptr, n);
+    m_lost += n;
 }
 
 size_t WaveDevice::TakeOutput(uint8_t* out, size_t n)
@@ -242,10 +249,11 @@ size_t WaveDevice::TakeOutput(uint8_t* out, size_t n)
     return done;
 }
 
-void WaveDevice::CompleteOutput(uint64_t playedBytes)
+void WaveDevice::CompleteOutput(uint64_t playedBytes, uint64_t startedBytes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    while (!m_queue.empty() && m_completedEnd + m_queue.front()->bufferLength <= playedBytes) {
+    while (!m_queue.empty() && m_completedEnd + m_queue.front()->bufferLength <= playedBytes &&
+           m_completedEnd <= startedBytes) {
         WaveHeader* h = m_queue.front();
         m_queue.pop_front();
         m_completedEnd += h->bufferLength;

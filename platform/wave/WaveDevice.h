@@ -88,17 +88,18 @@ protected:
     // each one that is full; what finds no buffer is held (a few seconds of it, so that a busy
     // user-interface thread loses nothing), and only what does not fit there is lost (counted).
     void DeliverInput(const uint8_t* bytes, size_t n);
+    // A hole in what the server captured: silence in its place, as far as it fits, and all of
+    // it counted as lost.
     void DeliverSilence(size_t n);
     // Output: copies up to n bytes out of the queued buffers, posting each one that is used up.
     size_t TakeOutput(uint8_t* out, size_t n);
     // Output: the server has played this many bytes of the buffers queued since the last reset;
-    // every buffer that ends there or before is posted.
-    void CompleteOutput(uint64_t playedBytes);
+    // every buffer that ends there or before, and starts at `startedBytes` or before, is posted.
+    void CompleteOutput(uint64_t playedBytes, uint64_t startedBytes = UINT64_MAX);
     bool HasQueued() const;
     bool Running() const { return m_running.load(); }
     // The device went away: every queued buffer is given back.
     void MarkFailed();
-    void CountLost(uint64_t bytes) { m_lost += bytes; }
     void CountUnderflow() { ++m_underflows; }
     void CountOverflow() { ++m_overflows; }
     uint8_t SilenceByte() const { return m_format.wBitsPerSample == 8 ? 0x80 : 0x00; }
@@ -109,6 +110,8 @@ private:
     // Input: moves held sound into the queued buffers.
     void EmptyHoldLocked();
     size_t FillFrontLocked(const uint8_t* bytes, size_t n);
+    // Into the queued buffers, then the hold; returns the bytes taken (null bytes: silence).
+    size_t StoreInputLocked(const uint8_t* bytes, size_t n);
     WaveResult CheckOpen() const;
 
     const uint64_t m_id;

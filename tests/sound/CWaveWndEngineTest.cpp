@@ -318,6 +318,27 @@ TEST_F(EngineTest, AStallLosesNothingOrTellsExactlyWhatWasLost)
     }
 }
 
+// A server that stood still gives a hole in place of what it did not capture: the file keeps
+// what fits of it as silence, and the message tells all of it as lost.
+TEST_F(EngineTest, AHoleInWhatTheServerCapturedIsToldInFull)
+{
+    testsupport::MessageCapture told;
+    OpenInput();
+    ASSERT_EQ(engine->StartRecord(), 1);
+    backend.Input()->Capture(Pattern(176400, 1));
+    backend.Input()->Hole(176400u * 12);
+    Pump();
+    backend.Input()->Capture(Pattern(176400, 2));
+    Pump();
+    ASSERT_EQ(engine->StopRecord(), 1);
+    const int64_t recorded = static_cast<int64_t>(ReadFile(dir.File("rec.wav")).size()) - 82;
+    // The first second and the hole's silence fill the queued buffers and the device's hold;
+    // the second after the hole follows.
+    EXPECT_EQ(recorded, 524288 + 176400 * (8 + 1));
+    ASSERT_EQ(told.messages.size(), 1u);
+    EXPECT_NE(told.messages[0].text.find("12.00 秒"), std::string::npos) << told.messages[0].text;
+}
+
 // Starting again while the device holds the buffers of what runs is refused: the buffers are
 // not made anew under the device (AddressSanitizer watches), and the monitoring goes on.
 TEST_F(EngineTest, AStartWhileRunningIsRefused)

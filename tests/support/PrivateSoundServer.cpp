@@ -151,12 +151,15 @@ pid_t PrivateSoundServer::Spawn(const std::vector<std::string>& args,
     envp.push_back(nullptr);
     const std::string log = m_dir.File(std::filesystem::path(args[0]).filename().string() + ".log");
 
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
         // Its own process group, so the stop reaches whatever it starts; and it goes with the
-        // test if the test dies before it could stop it.
+        // test if the test dies before it could stop it (also if it died before this line).
         setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
         const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (out >= 0) {
             dup2(out, STDOUT_FILENO);

@@ -2,7 +2,8 @@
 // A sound server of the test's own: its own runtime folder, the PulseAudio protocol on a socket
 // there, and the null sinks and sources the test asks for. Clients of this process reach it
 // through PULSE_SERVER, which the constructor sets. Every process of it is stopped when the
-// object goes.
+// object goes, and killed by the system when the test program ends without stopping it (a crash,
+// a kill).
 //
 // PEXAMON_TEST_SOUND_SERVER picks the server: "pulseaudio" (the default) or "pipewire" (pipewire,
 // wireplumber and pipewire-pulse, as most desktops serve the protocol today, with a private
@@ -31,6 +32,9 @@ public:
     const std::string& Kind() const { return m_kind; }
     // Runs pactl against this server; returns its standard output (empty on failure).
     std::string Pactl(const std::string& args) const;
+
+    // Every process of the server (its bus, graph and session manager too).
+    const std::vector<pid_t>& Processes() const { return m_pids; }
 
     // True while a stream plays into the sink of that name (whichever client and server).
     bool SinkHasInput(const std::string& sinkName) const;

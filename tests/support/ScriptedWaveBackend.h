@@ -24,6 +24,8 @@ public:
     // Input: the device captures these bytes (queued buffers fill in order; what finds no buffer
     // is held, and what does not fit there is lost). Returns the bytes taken.
     size_t Capture(const std::vector<uint8_t>& bytes);
+    // Input: n bytes the device could not capture (a server that stood still).
+    void Hole(size_t n) { DeliverSilence(n); }
     // Output: the device plays n bytes out of the queued buffers and returns them.
     std::vector<uint8_t> Play(size_t n);
     // The device goes away (unplugged, server gone).

@@ -1,5 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
 #include "support/CommandOutput.h"
 #include "support/PrivateSoundServer.h"
 
@@ -31,6 +43,80 @@ TEST(PrivateSoundServer, IsTheAskedKindPrivateToItsObjectAndStopsWithIt)
         EXPECT_NE(two.Pactl("list short sinks").find("out2"), std::string::npos);
         EXPECT_NE(one.Pactl("info").find("Default Sink: out1"), std::string::npos);
         address = one.ServerAddress();
+    }
+    EXPECT_EQ(PactlAt(address, "info"), "");
+}
+
+namespace {
+
+bool Gone(pid_t pid)
+{
+    // A process that ended but waits to be reaped by init is gone too.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+} // namespace
+
+// What the test below kills: a test program that started a server and is stopped mid-way.
+TEST(PrivateSoundServer, DISABLED_HoldsAServerUntilKilled)
+{
+    testsupport::PrivateSoundServer server({"module-null-sink sink_name=held sink_properties=device.description=Held"});
+    ASSERT_TRUE(server.Ready());
+    std::printf("%s", server.ServerAddress().c_str());
+    for (pid_t pid : server.Processes())
+        std::printf(" %d", static_cast<int>(pid));
+    std::printf("\n");
+    std::fflush(stdout);
+    for (;;)
+        pause();
+}
+
+// A test program that crashes or is killed leaves no server behind.
+TEST(PrivateSoundServer, GoesWithATestProgramThatIsKilled)
+{
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        execl("/proc/self/exe", "holder", "--gtest_also_run_disabled_tests",
+              "--gtest_filter=PrivateSoundServer.DISABLED_HoldsAServerUntilKilled", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(holder, 0);
+    close(out[1]);
+    // The holder prints gtest's own lines too; the one with the server's address is ours.
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while (text.find("unix:") == std::string::npos || text.find('\n', text.find("unix:")) == std::string::npos) {
+        if ((n = read(out[0], buf, sizeof buf)) <= 0)
+            break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    const size_t at = text.find("unix:");
+    ASSERT_NE(at, std::string::npos) << text;
+    std::istringstream line(text.substr(at, text.find('\n', at) - at));
+    std::string address;
+    line >> address;
+    std::vector<pid_t> processes;
+    for (int pid; line >> pid;)
+        processes.push_back(pid);
+    ASSERT_FALSE(processes.empty());
+    ASSERT_NE(PactlAt(address, "info"), "");
+
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    for (pid_t pid : processes) {
+        for (int i = 0; i < 100 && !Gone(pid); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(Gone(pid)) << "process " << pid << " of the server outlived the test program";
     }
     EXPECT_EQ(PactlAt(address, "info"), "");
 }
