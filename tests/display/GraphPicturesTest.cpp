@@ -272,6 +272,7 @@ TEST_F(GraphPictures, PrintedSpectrumUsesThePrintColours)
         auto block = Pcm16(8192, [](int i) { return Sine(440, 50, i) + Sine(3000, 10, i); },
                            [](int i) { return Sine(1000, 30, i); });
         ASSERT_EQ(g->Analyze(block.data(), static_cast<int>(block.size())), 1);
+        g->Analysed = 1;
         g->DrawRequest.dc = &printer;
         ASSERT_EQ(g->PaintBlock(), 1);
         g->DrawRequest.dc = nullptr;
