@@ -1,6 +1,7 @@
 #include "platform/wave/PulseConnection.h"
 
 #include <cstdlib>
+#include <unistd.h>
 
 #include <pulse/introspect.h>
 #include <pulse/rtclock.h>
@@ -19,6 +20,22 @@ PulseConnection::PulseConnection()
     m_loop = pa_threaded_mainloop_new();
     pa_threaded_mainloop_set_name(m_loop, "pexamon-sound");
     pa_threaded_mainloop_start(m_loop);
+    // The thread tells its own id, once it runs.
+    pa_threaded_mainloop_lock(m_loop);
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+    pa_defer_event* ask = api->defer_new(
+        api,
+        [](pa_mainloop_api* a, pa_defer_event* e, void* self) {
+            a->defer_enable(e, 0);
+            static_cast<PulseConnection*>(self)->m_threadId = gettid();
+            static_cast<PulseConnection*>(self)->Signal();
+        },
+        this);
+    while (ask && m_threadId == 0)
+        pa_threaded_mainloop_wait(m_loop);
+    if (ask)
+        api->defer_free(ask);
+    pa_threaded_mainloop_unlock(m_loop);
 }
 
 PulseConnection::~PulseConnection()

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 #include <pulse/context.h>
 #include <pulse/operation.h>
@@ -23,6 +24,9 @@ public:
     static PulseConnection& Instance();
 
     pa_threaded_mainloop* Loop() const { return m_loop; }
+    // The system's id of the connection's thread (for whoever sets the priority of the threads
+    // that carry sound).
+    pid_t ThreadId() const { return m_threadId; }
 
     // Holds the main loop's lock; callbacks of the server's thread run only while it is free.
     class Lock {
@@ -56,6 +60,7 @@ private:
     void NoteUnansweredLocked();
 
     pa_threaded_mainloop* m_loop = nullptr;
+    pid_t m_threadId = 0;
     pa_context* m_context = nullptr;
     std::string m_server;
     bool m_unanswered = false;

@@ -17,29 +17,34 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/wave/PulseConnection.h"
+
 namespace testsupport {
 
 namespace {
 
 // The sound path gets the CPU before whatever else the machine runs, as a desktop's sound server
 // and a player's sound thread get it. With every core busy this kernel holds a waking thread of
-// normal priority off for over 100 ms at times, longer than the whole output queue of the engine
+// normal priority off for over 100 ms at times, longer than the whole output queue a test drives
 // (eight buffers, 85 ms at 48 kHz): what a test measured would then be the load, not the program.
 // The server's sink thread already runs at realtime priority; the server's main thread (it
-// answers where the stream stands) and this process's threads (the pump that plays the part of
-// the user-interface thread, and the sound server connection's thread, made later, inherits it)
-// get it too (the server lowers its main thread as it starts, so it is raised once it answers).
+// answers where the stream stands), the thread that makes this server (it plays the part of the
+// user-interface thread that handles the device's notifications) and the sound server
+// connection's thread get it too (the server lowers its main thread as it starts, so it is raised
+// once it answers). Nothing else of the test does: a thread made later starts at normal priority
+// (the reset on fork), so a GUI test's drawing and refresh threads, busy under the sanitizers,
+// never stand in the way of the sound threads of the programs run beside it.
 // Where the system refuses, the tests run as they are.
-void RaiseToRealtime(pid_t thread, int priority = 1)
+bool RaiseToRealtime(pid_t thread, int priority, int flags = 0)
 {
     sched_param param{};
     param.sched_priority = priority;
-    sched_setscheduler(thread, SCHED_RR, &param);
+    return sched_setscheduler(thread, SCHED_RR | flags, &param) == 0;
 }
 
 // Threads that already run at a higher realtime priority keep theirs (a server's own sound
-// threads); the servers inherit the test's priority as they are started.
-void RaiseProcess(const std::string& process, int priority = 1)
+// threads).
+void RaiseProcess(const std::string& process, int priority)
 {
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + process + "/task", ec)) {
@@ -57,11 +62,31 @@ void RaiseProcess(const std::string& process, int priority = 1)
 // sink plays a period of silence. It runs above them, below the servers' own sound threads.
 constexpr int kPipeWirePulsePriority = 20;
 // The other server processes stand above the tests too, for the same reason: a pulseaudio main
-// thread held off by a GUI test's busy drawing thread for a slice answered where the stream stood
+// thread held off by a busy realtime thread of a test for a slice answered where the stream stood
 // 90 ms late, and the played buffers were reported that much behind the sink.
 constexpr int kServerPriority = 4;
 
 } // namespace
+
+void PrivateSoundServer::RaiseSoundThreads()
+{
+    for (const pid_t tid : {static_cast<pid_t>(gettid()), platform::PulseConnection::Instance().ThreadId()}) {
+        if (tid == 0 || std::any_of(m_raised.begin(), m_raised.end(), [tid](const Raised& r) { return r.thread == tid; }))
+            continue;
+        Raised before{tid, sched_getscheduler(tid), {}};
+        if (before.policy < 0 || sched_getparam(tid, &before.param) != 0)
+            continue;
+        if (RaiseToRealtime(tid, 1, SCHED_RESET_ON_FORK))
+            m_raised.push_back(before);
+    }
+}
+
+void PrivateSoundServer::LowerSoundThreads()
+{
+    for (auto it = m_raised.rbegin(); it != m_raised.rend(); ++it)
+        sched_setscheduler(it->thread, it->policy, &it->param);
+    m_raised.clear();
+}
 
 std::string PrivateSoundServer::RequestedKind()
 {
@@ -82,7 +107,7 @@ PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules)
     // Our own clients reach this server only, and never start one of their own.
     setenv("PULSE_SERVER", m_server.c_str(), 1);
     setenv("PULSE_CLIENTCONFIG", "/dev/null", 1);
-    RaiseProcess("self");
+    RaiseSoundThreads();
     if (m_kind == "pulseaudio") {
         StartPulseAudio(modules);
     } else if (m_kind == "pipewire") {
@@ -219,6 +244,7 @@ void PrivateSoundServer::DumpLogs() const
 PrivateSoundServer::~PrivateSoundServer()
 {
     Stop();
+    LowerSoundThreads();
     unsetenv("PULSE_SERVER");
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <sched.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
     static std::string RequestedKind();
 
 private:
+    // The thread making the server and the sound server connection's thread run at realtime
+    // priority while the server lives (threads they make start at normal priority).
+    void RaiseSoundThreads();
+    void LowerSoundThreads();
     void StartPulseAudio(const std::vector<std::string>& modules);
     void StartPipeWire(const std::vector<std::string>& modules);
     // Forks and runs args with the server's private environment; its output goes to a log file
@@ -65,6 +70,12 @@ private:
     std::vector<pid_t> m_pids;
     std::vector<std::string> m_logs;
     bool m_ready = false;
+    struct Raised {
+        pid_t thread;
+        int policy;   // what it ran at before, given back when the server goes
+        sched_param param;
+    };
+    std::vector<Raised> m_raised;
 };
 
 } // namespace testsupport

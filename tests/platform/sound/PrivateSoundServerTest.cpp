@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/wave/PulseConnection.h"
 #include "support/CommandOutput.h"
 #include "support/PrivateSoundServer.h"
 
@@ -45,6 +47,42 @@ TEST(PrivateSoundServer, IsTheAskedKindPrivateToItsObjectAndStopsWithIt)
         address = one.ServerAddress();
     }
     EXPECT_EQ(PactlAt(address, "info"), "");
+}
+
+namespace {
+
+// The thread's policy without the reset-on-fork flag.
+int Policy(pid_t thread)
+{
+    const int policy = sched_getscheduler(thread);
+    return policy < 0 ? policy : policy & ~SCHED_RESET_ON_FORK;
+}
+
+} // namespace
+
+// The thread that handles the device's notifications and the sound connection's thread run ahead
+// of the machine's load while a server lives; a thread the program makes meanwhile (a GUI
+// program's drawing and refresh threads) does not, nor does anything after the server is gone.
+TEST(PrivateSoundServer, RaisesOnlyTheSoundThreadsAndOnlyWhileItLives)
+{
+    const int before = Policy(0);
+    {
+        testsupport::PrivateSoundServer server({"module-null-sink sink_name=out1 sink_properties=device.description=Out1"});
+        ASSERT_TRUE(server.Ready());
+        if (Policy(0) != SCHED_RR)
+            GTEST_SKIP() << "the system refuses realtime priority";
+        EXPECT_EQ(Policy(platform::PulseConnection::Instance().ThreadId()), SCHED_RR);
+        int made = -1;
+        std::thread([&made] { made = Policy(0); }).join();
+        EXPECT_EQ(made, SCHED_OTHER);
+        {
+            testsupport::PrivateSoundServer second({"module-null-sink sink_name=out2 sink_properties=device.description=Out2"});
+            ASSERT_TRUE(second.Ready());
+        }
+        EXPECT_EQ(Policy(0), SCHED_RR) << "the server still living keeps the thread raised";
+    }
+    EXPECT_EQ(Policy(0), before);
+    EXPECT_EQ(Policy(platform::PulseConnection::Instance().ThreadId()), before);
 }
 
 namespace {
