@@ -209,7 +209,11 @@ TEST_F(EngineSoundTest, AStallOfAllButOneBufferDuringPlaybackLeavesNoGap)
     size_t same = 0;
     while (same < body && rec[at + same] == samples[lead + same])
         ++same;
-    EXPECT_EQ(same, body) << "the recording departs from the noise after " << 1000.0 * same / f.nAvgBytesPerSec << " ms";
+    size_t zeros = 0;
+    while (at + same + zeros < rec.size() && rec[at + same + zeros] == 0)
+        ++zeros;
+    EXPECT_EQ(same, body) << "the recording departs from the noise after " << 1000.0 * same / f.nAvgBytesPerSec
+                          << " ms, then " << zeros << " zero bytes";
     EXPECT_EQ(recorder.m_WaveIn, nullptr);
 }
 
