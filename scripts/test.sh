@@ -16,10 +16,13 @@ bash scripts/with-display.sh ctest --test-dir build --output-on-failure -j "$(np
 # The tests against a real sound server once more with PipeWire serving the protocol, as most
 # desktops do today: the release build's sound programs and the GUI programs that play, record
 # or kill and freeze the server (pulseaudio serves every other pass).
-# On a busy virtual machine even the graph's realtime threads are held off now and then for
-# longer than a period of its graph (21 ms; up to 87 ms were measured at priority 88), and the
-# sink plays a period of silence while the stream still holds the sound: the three tests that
-# compare every sample played with the monitor's recording run against pulseaudio only.
+# On a busy virtual machine the host now and then holds one of its processors for longer than a
+# period of the graph (21 ms; a thread at realtime priority 90, above every thread of the servers
+# and the tests, was held off 105 ms): a stream whose turn falls there misses its period, the sink
+# plays a period of silence in its place and the graph drops that period of the stream's sound,
+# telling no client (stress_sound shows it for its player: a period of silence, then the counter
+# one period on). The three tests that compare every sample played with the monitor's recording
+# run against pulseaudio only.
 echo "== sound tests against PipeWire (release build)"
 PEXAMON_TEST_SOUND_SERVER=pipewire \
 GTEST_FILTER='-EngineSoundTest.RecordsFromTheMonitorWhatItPlaysIntoTheSink:EngineSoundTest.AStallOfAllButOneBufferDuringPlaybackLeavesNoGap:WaveDeviceTest.PlaysIntoASinkWhatItsMonitorRecords' \

@@ -143,13 +143,17 @@ int Record(int seconds, int busy, int stallMs)
     pclose(player);
 
     // Every recorded frame is silence (before the player started, or while it starved) or the
-    // next counter value; a jump forward is frames the recording lost.
+    // next counter value. A jump forward right after silence as long as the jump is sound of the
+    // player that the sink played as silence: the server dropped it on the player's side (a graph
+    // server whose player's stream missed its period); the recording holds every frame the sink
+    // played. A jump longer than the silence before it is frames the recording lost.
     std::ifstream in(dir.File("stress.wav"), std::ios::binary);
     std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), {});
     const size_t total = data.size() > 82 ? (data.size() - 82) / 6 : 0;
     const uint8_t* p = data.data() + 82;
     int64_t first = -1;
     int64_t expect = -1, lostFrames = 0, jumps = 0, silentRuns = 0, silentFrames = 0, mismatched = 0, counted = 0;
+    int64_t silenceRun = 0, droppedFrames = 0, drops = 0;
     bool inSilence = false;
     for (size_t i = 0; i < total; ++i) {
         int32_t l = Sample24(p + 6 * i), r = Sample24(p + 6 * i + 3);
@@ -158,8 +162,10 @@ int Record(int seconds, int busy, int stallMs)
                 ++silentRuns;
                 inSilence = true;
             }
-            if (expect >= 0)
+            if (expect >= 0) {
                 ++silentFrames;
+                ++silenceRun;
+            }
             continue;
         }
         inSilence = false;
@@ -168,9 +174,18 @@ int Record(int seconds, int busy, int stallMs)
             continue;
         }
         if (expect >= 0 && l != expect) {
-            ++jumps;
-            lostFrames += (l - expect + 8388608) % 8388608;
+            const int64_t jump = (l - expect + 8388608) % 8388608;
+            const int64_t dropped = std::min(jump, silenceRun);
+            if (dropped > 0) {
+                ++drops;
+                droppedFrames += dropped;
+            }
+            if (jump > dropped) {
+                ++jumps;
+                lostFrames += jump - dropped;
+            }
         }
+        silenceRun = 0;
         if (first < 0)
             first = l;
         expect = (l + 1) % 8388608;
@@ -179,17 +194,19 @@ int Record(int seconds, int busy, int stallMs)
     std::printf("recorded %.1f s at 192000 Hz 24-bit stereo with %d busy processes, UI stalls of %d ms every 5 s: "
                 "%zu frames, %lld of them the counter\n",
                 took, busy, stallMs, total, static_cast<long long>(counted));
-    std::printf("the counter began at frame %lld of the player's stream and ran %.2f s without a break\n",
-                static_cast<long long>(first), static_cast<double>(counted) / rate);
+    std::printf("the counter began at frame %lld of the player's stream\n", static_cast<long long>(first));
     std::printf("device buffers: %d of %d bytes; engine state %d; messages %zu; stream underflows %llu, overflows %llu\n",
                 bufferCount, bufferBytes, state, messages.messages.size(), static_cast<unsigned long long>(underflows),
                 static_cast<unsigned long long>(overflows));
-    std::printf("lost frames %lld in %lld jumps = %.1f lost buffers; gaps the device filled %llu bytes; "
-                "player silences inside the run %lld (%lld frames); frames not of the counter %lld\n",
+    std::printf("frames the recording lost %lld in %lld jumps = %.1f lost buffers; gaps the device filled %llu bytes; "
+                "frames not of the counter %lld\n",
                 static_cast<long long>(lostFrames), static_cast<long long>(jumps),
                 static_cast<double>(lostFrames) * 6 / bufferBytes, static_cast<unsigned long long>(holes),
-                static_cast<long long>(silentRuns), static_cast<long long>(silentFrames),
                 static_cast<long long>(mismatched));
+    std::printf("the sink's silences inside the run %lld (%lld frames), of them the player's sound dropped by the "
+                "server %lld times (%lld frames)\n",
+                static_cast<long long>(silentRuns), static_cast<long long>(silentFrames), static_cast<long long>(drops),
+                static_cast<long long>(droppedFrames));
     return lostFrames == 0 && mismatched == 0 && counted > 0 ? 0 : 1;
 }
 
