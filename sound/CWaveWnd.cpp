@@ -3,9 +3,9 @@
 #include "display/CWaveletFilterBank.h"
 
 CWaveWnd::CWaveWnd()
-    : m_WindowBuffer(std::make_unique<uint8_t[]>(kWindowBufferBytes)),
-      m_DisplayBuffer(std::make_unique<uint8_t[]>(kDisplayBufferBytes)),
-      m_LoopBuffer(std::make_unique<uint8_t[]>(kLoopBufferBytes))
+    : m_WindowBuffer(platform::AllocateZeroedPages(kWindowBufferBytes)),
+      m_DisplayBuffer(platform::AllocateZeroedPages(kDisplayBufferBytes)),
+      m_LoopBuffer(platform::AllocateZeroedPages(kLoopBufferBytes))
 {
     m_RecordWriter = [](platform::File& file, const void* data, size_t n) { return file.Write(data, n); };
     Bind(EVT_WAVE_NOTIFY, &CWaveWnd::OnWaveNotify, this);

@@ -12,6 +12,7 @@
 #include <wx/event.h>
 
 #include "platform/files/File.h"
+#include "platform/memory/ZeroedPages.h"
 #include "platform/wave/WaveDevice.h"
 #include "platform/wave/WaveEvent.h"
 #include "platform/wave/WaveFormat.h"
@@ -111,17 +112,17 @@ public:
     std::atomic<int64_t> m_Position{0};         // play position within the data
     std::atomic<int> m_ShownRange{0};           // data bytes of the view's last picture
     std::atomic<int> m_WindowBytes{0};          // one analysis window
-    std::unique_ptr<uint8_t[]> m_WindowBuffer;  // kWindowBufferBytes, filled by ReadWindow
+    platform::ZeroedPages m_WindowBuffer;  // kWindowBufferBytes, filled by ReadWindow
     int64_t m_RecordByteLimit = 0;
     int64_t m_FileByteCounter = 0;              // bytes moved through the main file since it was opened
 
     // Stored settings (section "Param") and the engine's own state.
     int64_t m_BufferCounter = 0;                // notifications handled since the activity started
     std::atomic<int> m_StopRequest{0};          // the recording's silence auto-stop fired (refresh thread)
-    std::unique_ptr<uint8_t[]> m_DisplayBuffer; // kDisplayBufferBytes, the refresh loop's newest window
+    platform::ZeroedPages m_DisplayBuffer; // kDisplayBufferBytes, the refresh loop's newest window
     std::string m_TempFile;
     int m_LoopCounter = 0;                      // bytes read in the current loop pass
-    std::unique_ptr<uint8_t[]> m_LoopBuffer;    // kLoopBufferBytes
+    platform::ZeroedPages m_LoopBuffer;    // kLoopBufferBytes
     std::atomic<int> m_ShownFrames{0};          // waveform zoom, 0 for the whole window
     double m_Level[kLevels] = {};               // wavelet filter gains per level
     int m_FilterWavelet = 0;
