@@ -116,6 +116,7 @@ int Record(int seconds, int busy, int stallMs)
 
     CWaveWnd engine;
     WAVEFORMATEX out;
+    const auto recordStart = Clock::now();
     if (!engine.OpenInput(dir.File("stress.wav"), rate, 24, 2, CWaveWnd::PresetUser, out) || !engine.StartRecord()) {
         std::fprintf(stderr, "recording did not start\n");
         return 2;
@@ -138,6 +139,7 @@ int Record(int seconds, int busy, int stallMs)
     const int state = engine.m_WaveRunState;
     const int bufferBytes = engine.m_BufferBytes, bufferCount = engine.m_BufferCount;
     engine.StopRecord();
+    const double recordWall = std::chrono::duration<double>(Clock::now() - recordStart).count();
     StopProcesses(load);
     feeder.join();
     pclose(player);
@@ -194,7 +196,9 @@ int Record(int seconds, int busy, int stallMs)
     std::printf("recorded %.1f s at 192000 Hz 24-bit stereo with %d busy processes, UI stalls of %d ms every 5 s: "
                 "%zu frames, %lld of them the counter\n",
                 took, busy, stallMs, total, static_cast<long long>(counted));
-    std::printf("the counter began at frame %lld of the player's stream\n", static_cast<long long>(first));
+    std::printf("the counter began at frame %lld of the player's stream; the file holds %.3f s of sound, the "
+                "recording ran %.3f s from its opening to its stop\n",
+                static_cast<long long>(first), static_cast<double>(total) / rate, recordWall);
     std::printf("device buffers: %d of %d bytes; engine state %d; messages %zu; stream underflows %llu, overflows %llu\n",
                 bufferCount, bufferBytes, state, messages.messages.size(), static_cast<unsigned long long>(underflows),
                 static_cast<unsigned long long>(overflows));
