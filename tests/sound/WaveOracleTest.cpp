@@ -21,17 +21,6 @@ const uint32_t kRates[] = {11025, 22050, 44100, 48000, 96000, 192000};
 const uint16_t kBits[] = {8, 16, 24};
 constexpr int kFrames = 300;
 
-// Runs a shell command with its error output kept in `errors`; returns its exit status.
-int Shell(const std::string& cmd, const testsupport::TempDir& dir, std::string* errors = nullptr)
-{
-    std::string err = dir.File("stderr.txt");
-    int rc = std::system((cmd + " 2>" + err).c_str());
-    Bytes e = ReadFile(err);
-    if (errors)
-        errors->assign(e.begin(), e.end());
-    return rc;
-}
-
 struct Outcome {
     int status = -1;
     std::string errors;
@@ -215,7 +204,8 @@ TEST(WaveOracle, MetadataThatSpellsChunkNamesIsNotTakenForChunks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = dir.File("meta.wav");
-        ASSERT_EQ(Shell(in + c.options + file, dir), 0);
+        const Outcome written = ShellAll({in + c.options + file}, dir)[0];
+        ASSERT_EQ(written.status, 0) << written.errors;
         const Bytes bytes = ReadFile(file);
         const auto samplesStart = bytes.end() - static_cast<std::ptrdiff_t>(samples.size());
         ASSERT_NE(std::search(bytes.begin(), samplesStart, std::begin("data fmt"), std::end("data fmt") - 1), samplesStart)
