@@ -105,8 +105,9 @@ constexpr unsigned kInitialQueueUsec = 100000;
 constexpr unsigned kPollUsec = 2000;
 constexpr pa_usec_t kLongestProjectionUsec = 20000;
 // A graph server plays only whole periods: what is left of the last buffers, less than a period,
-// waits for more sound while the sink plays silence. Silence this long after it lets it be played
-// (the longest period is 2048 frames at 44.1 kHz).
+// waits for more sound while the sink plays silence. Silence after it lets it be played: this
+// much at a time, once more each time this long has passed and the stream still stands (a
+// desktop's graph takes up to 2048 frames at once, one set to run long periods 8192).
 constexpr unsigned kTailPushUsec = 50000;
 
 // Bytes of the format nearest to a duration, in whole frames.
@@ -252,7 +253,7 @@ protected:
             m_written = 0;
             m_played = 0;
             m_pushes.clear();
-            m_tailCheck = false;
+            m_tailWaiting = false;
             m_sampleValid = false;
             m_clockRunning = false;
         }
@@ -297,20 +298,38 @@ private:
         ArmTimerLocked();
     }
 
-    // The stream ran dry at the server while sound of ours waits there (less than the period it
-    // reads at once): silence after it lets it be played. Only once per stretch of our sound.
-    void PushTailLocked()
+    // After the stream ran dry, while it stands where it stood: silence after the sound of ours
+    // that waits there (less than the period the server reads at once), until the server plays.
+    void FollowTailLocked()
+    {
+        const pa_usec_t now = pa_rtclock_now();
+        if (!m_tailWaiting || !Running())
+            return;
+        if (m_tailPushAt != 0 && m_sampleRead > m_tailRead) {
+            m_tailWaiting = false;   // it plays again
+            return;
+        }
+        if (m_tailPushAt != 0 && now - m_tailPushAt < kTailPushUsec)
+            return;
+        m_tailRead = m_sampleRead;
+        m_tailPushAt = now;
+        m_tailWaiting = PushTailLocked();
+    }
+
+    // False when no sound of ours waits at the server.
+    bool PushTailLocked()
     {
         const uint64_t read = static_cast<uint64_t>(std::max<int64_t>(m_sampleRead, 0));
         if (read >= m_written)
-            return;   // nothing waits: the stream really ran dry
+            return false;   // the stream really ran dry
         if (!m_pushes.empty() && m_pushes.back().at + m_pushes.back().length == m_written && read >= m_pushes.back().at)
-            return;   // only our own silence waits
+            return false;   // only our own silence waits
         std::vector<uint8_t> silence(BytesFor(Format(), kTailPushUsec), SilenceByte());
         if (pa_stream_write(m_stream, silence.data(), silence.size(), nullptr, 0, PA_SEEK_RELATIVE) < 0)
-            return;
+            return false;   // the stream is failing
         m_pushes.push_back({m_written, silence.size()});
         m_written += silence.size();
+        return true;
     }
 
     // The clock starts where the position stood when the stream began to play, and stops with
@@ -386,10 +405,7 @@ private:
         self->m_samplePlaying = ti->playing != 0;
         self->m_sampleValid = true;
         self->FollowClockLocked();
-        if (self->m_tailCheck) {
-            self->m_tailCheck = false;
-            self->PushTailLocked();
-        }
+        self->FollowTailLocked();
         self->AdvanceLocked();
     }
 
@@ -483,7 +499,8 @@ private:
         self->m_clockRunning = false;
         self->m_samplePlaying = false;
         if (self->m_connected && self->HasQueued()) {
-            self->m_tailCheck = true;
+            self->m_tailWaiting = true;
+            self->m_tailPushAt = 0;
             if (!self->m_timing)
                 self->m_timing = pa_stream_update_timing_info(self->m_stream, &PulseWaveDevice::TimingCallback, self);
         }
@@ -502,7 +519,10 @@ private:
     uint64_t m_written = 0;
     uint64_t m_played = 0;
     std::vector<Push> m_pushes;
-    bool m_tailCheck = false;
+    // The stream ran dry with buffers queued: where it stood, and when silence last went after it.
+    bool m_tailWaiting = false;
+    int64_t m_tailRead = 0;
+    pa_usec_t m_tailPushAt = 0;
     uint32_t m_tlength = 0;
     bool m_sampleValid = false;
     bool m_samplePlaying = false;

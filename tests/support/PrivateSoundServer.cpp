@@ -94,7 +94,7 @@ std::string PrivateSoundServer::RequestedKind()
     return kind && *kind ? kind : "pulseaudio";
 }
 
-PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules)
+PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules, unsigned graphPeriod)
     : m_kind(RequestedKind())
 {
     m_runtime = m_dir.File("runtime");
@@ -111,7 +111,7 @@ PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules)
     if (m_kind == "pulseaudio") {
         StartPulseAudio(modules);
     } else if (m_kind == "pipewire") {
-        StartPipeWire(modules);
+        StartPipeWire(modules, graphPeriod);
     } else {
         std::cerr << "PEXAMON_TEST_SOUND_SERVER=" << m_kind << ": not a sound server (pulseaudio or pipewire)\n";
         return;

@@ -22,7 +22,9 @@ namespace testsupport {
 class PrivateSoundServer {
 public:
     // Extra modules are "name args" lines, e.g. "module-null-sink sink_name=out1 sink_properties=device.description=Out1".
-    explicit PrivateSoundServer(const std::vector<std::string>& modules);
+    // A PipeWire graph runs in periods of graphPeriod frames when it is given (0: the periods the
+    // streams ask for, as a desktop's graph does); pulseaudio has no such period.
+    explicit PrivateSoundServer(const std::vector<std::string>& modules, unsigned graphPeriod = 0);
     ~PrivateSoundServer();
     PrivateSoundServer(const PrivateSoundServer&) = delete;
     PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
@@ -49,7 +51,7 @@ private:
     void RaiseSoundThreads();
     void LowerSoundThreads();
     void StartPulseAudio(const std::vector<std::string>& modules);
-    void StartPipeWire(const std::vector<std::string>& modules);
+    void StartPipeWire(const std::vector<std::string>& modules, unsigned graphPeriod);
     // Forks and runs args with the server's private environment; its output goes to a log file
     // of the server's folder. Returns the pid (also kept for the stop), -1 when fork fails.
     pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env);

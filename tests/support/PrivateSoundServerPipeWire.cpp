@@ -73,11 +73,17 @@ std::string PrivateSoundServer::ServerModule(const std::string& module) const
 // pipewire-pulse takes its modules only from clients, so the sinks and sources are loaded once it
 // answers, and the server counts as ready when the session manager has taken them up (it has
 // picked a default sink), so a stream made next is linked at once.
-void PrivateSoundServer::StartPipeWire(const std::vector<std::string>& modules)
+void PrivateSoundServer::StartPipeWire(const std::vector<std::string>& modules, unsigned graphPeriod)
 {
     const std::string configDir = m_home + "/.config/pipewire/pipewire.conf.d";
     std::filesystem::create_directories(configDir);
     std::ofstream(configDir + "/rates.conf") << kGraphConfig;
+    if (graphPeriod != 0) {
+        const std::string frames = std::to_string(graphPeriod);
+        std::ofstream(configDir + "/period.conf")
+            << "context.properties = {\n    default.clock.quantum = " << frames << "\n    default.clock.min-quantum = "
+            << frames << "\n    default.clock.max-quantum = " << frames << "\n}\n";
+    }
 
     const std::string bus = "unix:path=" + m_runtime + "/bus";
     const std::vector<std::pair<std::string, std::string>> env = {

@@ -317,6 +317,61 @@ TEST_F(WaveDeviceTest, ASinkThatGoesAwayFailsItsDeviceAndGivesTheBuffersBack)
     out->Close();
 }
 
+// A graph set to run long periods (8192 frames, 170 ms at 48 kHz) takes nothing from a stream
+// until a whole period waits there: the last buffers of a sound, less than a period, must still
+// be played and come back.
+class WaveDeviceOnLongPeriods : public WaveDeviceTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        testsupport::EnsureWxApp();
+        server = new testsupport::PrivateSoundServer({kSinks[0]}, 8192);
+    }
+};
+
+TEST_F(WaveDeviceOnLongPeriods, TheLastBuffersLessThanAPeriodArePlayedAndComeBack)
+{
+    WAVEFORMATEX fmt = platform::MakePcmFormat(48000, 16, 2);
+    const uint32_t bufBytes = 512 * fmt.nBlockAlign;
+    // A period of silence, then a quarter of a period of noise.
+    const int lead = 16, count = lead + 4;
+    const std::vector<uint8_t> noise = NoiseBytes((count - lead) * bufBytes, 3);
+    Collector inC, outC;
+    std::unique_ptr<WaveDevice> in, out;
+    ASSERT_EQ(platform::WaveBackend::Current().Open(Dir::Input, InputNumber("Monitor of Out16"), fmt, &inC, in),
+              platform::WAVE_OK);
+    ASSERT_EQ(platform::WaveBackend::Current().Open(Dir::Output, OutputNumber("Out16"), fmt, &outC, out),
+              platform::WAVE_OK);
+    Buffers inBufs(16, bufBytes), outBufs(count, bufBytes);
+    std::vector<uint8_t> recorded;
+    inC.onEvent = [&](const WaveEvent& e) {
+        recorded.insert(recorded.end(), e.GetHeader()->data, e.GetHeader()->data + e.GetHeader()->bytesRecorded);
+        in->Queue(e.GetHeader());
+    };
+    int back = 0;
+    outC.onEvent = [&](const WaveEvent&) { ++back; };
+    for (auto& h : inBufs.headers) {
+        in->Prepare(&h);
+        ASSERT_EQ(in->Queue(&h), platform::WAVE_OK);
+    }
+    ASSERT_EQ(in->Start(), platform::WAVE_OK);
+    out->Pause();
+    for (int k = 0; k < count; ++k) {
+        WaveHeader& h = outBufs.headers[k];
+        if (k >= lead)
+            std::memcpy(h.data, noise.data() + (k - lead) * bufBytes, bufBytes);
+        out->Prepare(&h);
+        out->Queue(&h);
+    }
+    out->Restart();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return back == count; }, 10000)) << back << " of " << count << " came back";
+    testsupport::PumpFor(600);   // the monitor gives the last period back
+    out->Close();
+    in->Close();
+    EXPECT_NE(std::search(recorded.begin(), recorded.end(), noise.begin(), noise.end()), recorded.end())
+        << "the noise is not whole in the " << recorded.size() << " recorded bytes";
+}
+
 TEST(WaveDeviceWithoutServer, HasNoDevicesAndCannotOpen)
 {
     testsupport::EnsureWxApp();
