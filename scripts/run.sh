@@ -45,10 +45,17 @@ if ! pactl info >/dev/null 2>&1; then
 fi
 
 shot=$PWD/build/screenshot.png
+# The screenshot is taken once the main window is shown and has had two seconds to draw (a busy
+# machine takes longer to start than a quiet one).
 bash scripts/with-display.sh bash -c '
   "$1" "${@:3}" &
   pid=$!
-  sleep 4
+  if ! timeout 60 xdotool search --sync --onlyvisible --class "$(basename "$1")" >/dev/null; then
+    echo "$(basename "$1") showed no window within 60 s" >&2
+    kill $pid 2>/dev/null || true
+    exit 1
+  fi
+  sleep 2
   import -window root "$2"
   kill $pid 2>/dev/null || true
   wait $pid 2>/dev/null || true
