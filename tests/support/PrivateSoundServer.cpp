@@ -104,9 +104,13 @@ PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules, 
     std::filesystem::permissions(m_runtime, std::filesystem::perms::owner_all);
     m_server = "unix:" + m_runtime + "/pulse/native";
 
-    // Our own clients reach this server only, and never start one of their own.
+    // Our own clients reach this server only, and never start one of their own. Their runtime
+    // folder and cookie are in the server's folder and go with it (else every client process
+    // would leave a folder of its own under /tmp).
     setenv("PULSE_SERVER", m_server.c_str(), 1);
     setenv("PULSE_CLIENTCONFIG", "/dev/null", 1);
+    setenv("PULSE_RUNTIME_PATH", (m_runtime + "/pulse").c_str(), 1);
+    setenv("PULSE_COOKIE", (m_runtime + "/cookie").c_str(), 1);
     RaiseSoundThreads();
     if (m_kind == "pulseaudio") {
         StartPulseAudio(modules);
@@ -150,7 +154,7 @@ pid_t PrivateSoundServer::Spawn(const std::vector<std::string>& args,
     };
     vars.insert(vars.end(), env.begin(), env.end());
     // Nothing of the user's or the test's own sound setup, bus or display reaches the server.
-    const std::vector<std::string> dropped = {"PULSE_SERVER", "PULSE_CLIENTCONFIG", "PULSE_RUNTIME_PATH",
+    const std::vector<std::string> dropped = {"PULSE_SERVER", "PULSE_CLIENTCONFIG", "PULSE_RUNTIME_PATH", "PULSE_COOKIE",
                                               "PIPEWIRE_REMOTE", "PIPEWIRE_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS",
                                               "DISPLAY", "WAYLAND_DISPLAY"};
     std::vector<std::string> environment;
@@ -246,6 +250,8 @@ PrivateSoundServer::~PrivateSoundServer()
     Stop();
     LowerSoundThreads();
     unsetenv("PULSE_SERVER");
+    unsetenv("PULSE_RUNTIME_PATH");
+    unsetenv("PULSE_COOKIE");
 }
 
 // The last started goes first: the protocol server, then the session manager, the graph and the bus.

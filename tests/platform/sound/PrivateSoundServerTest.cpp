@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "platform/wave/PulseConnection.h"
 #include "support/CommandOutput.h"
 #include "support/PrivateSoundServer.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -117,13 +119,24 @@ TEST(PrivateSoundServer, DISABLED_HoldsAServerUntilKilled)
 // A test program that crashes or is killed leaves no server behind.
 TEST(PrivateSoundServer, GoesWithATestProgramThatIsKilled)
 {
+    // The killed holder cannot remove its server's folder: it makes it in a folder of ours.
+    testsupport::TempDir holderTemp;
+    std::vector<std::string> environment = {"TMPDIR=" + holderTemp.Path()};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0)
+            environment.push_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     int out[2];
     ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
     const pid_t holder = fork();
     if (holder == 0) {
         dup2(out[1], STDOUT_FILENO);
-        execl("/proc/self/exe", "holder", "--gtest_also_run_disabled_tests",
-              "--gtest_filter=PrivateSoundServer.DISABLED_HoldsAServerUntilKilled", static_cast<char*>(nullptr));
+        execle("/proc/self/exe", "holder", "--gtest_also_run_disabled_tests",
+               "--gtest_filter=PrivateSoundServer.DISABLED_HoldsAServerUntilKilled", static_cast<char*>(nullptr),
+               envp.data());
         _exit(127);
     }
     ASSERT_GT(holder, 0);

@@ -82,11 +82,19 @@ Session::Session()
     setenv("XDG_CONFIG_HOME", m_dir.Path().c_str(), 1);
     std::filesystem::create_directories(m_dir.File("Documents"));
     setenv("XDG_DOCUMENTS_DIR", m_dir.File("Documents").c_str(), 1);
+    // Without a sound server of the test's the sound library keeps its runtime folder here, not
+    // in a folder of its own under /tmp that nothing removes.
+    if (!std::getenv("PULSE_RUNTIME_PATH")) {
+        setenv("PULSE_RUNTIME_PATH", m_dir.File("pulse").c_str(), 1);
+        m_ownRuntimePath = true;
+    }
 }
 
 Session::~Session()
 {
     Stop();
+    if (m_ownRuntimePath)
+        unsetenv("PULSE_RUNTIME_PATH");
 }
 
 std::string Session::ProfileFile() const

@@ -28,6 +28,7 @@ public:
 private:
     testsupport::TempDir m_dir;
     bool m_started = false;
+    bool m_ownRuntimePath = false;
 };
 
 } // namespace apptest
