@@ -133,6 +133,9 @@ private:
     // The live state of the view's graph object before a start command runs the engine.
     enum class Start { Record, Monitor, Play, LoopPlay };
     void ResetLiveDisplay(Start start);
+    // After monitoring: the engine's path and format are those of the document's file again,
+    // and the view sizes its window for that file anew.
+    void ReturnToCurrentFile();
     // The step of the wind commands and their common end.
     void Wind(int direction);
     // The path names an existing file.

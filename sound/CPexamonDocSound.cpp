@@ -71,13 +71,31 @@ void CPexamonDoc::OnMonitor(wxCommandEvent&)
 {
     if (m_Wave.m_Monitoring) {
         m_Wave.StopMonitor();
+        ReturnToCurrentFile();
         return;
     }
-    if (!m_Wave.OpenInput(m_Rec.TempFileName, m_Rec.Sampling, m_Rec.Bit, m_Rec.Channel, m_Rec.RecParamDef,
-                          m_OpenedFormat))
+    // Monitoring records nothing: the opened format stays that of the file shown.
+    WAVEFORMATEX input;
+    if (!m_Wave.OpenInput(m_Rec.TempFileName, m_Rec.Sampling, m_Rec.Bit, m_Rec.Channel, m_Rec.RecParamDef, input))
         return;
     ResetLiveDisplay(Start::Monitor);
-    m_Wave.StartMonitor();
+    if (!m_Wave.StartMonitor())
+        ReturnToCurrentFile();
+}
+
+void CPexamonDoc::ReturnToCurrentFile()
+{
+    if (!m_bLoaded)
+        return;
+    {
+        // A live block that passed its test before the stop may still be drawn with the format.
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        m_Wave.m_CurrentPath = m_CurrentPath;
+        m_Wave.m_WaveFormat = m_OpenedFormat;
+    }
+    m_bFirstDraw = 0;
+    if (CPexamonView* view = GetView())
+        view->Invalidate();
 }
 
 void CPexamonDoc::OnPlay(wxCommandEvent&)
@@ -175,6 +193,7 @@ int CPexamonDoc::StopAll()
         m_Wave.StopMonitor();
         if (view)
             view->m_graph.StopDrawThread();
+        ReturnToCurrentFile();
         result = 1;
     }
     return result;
