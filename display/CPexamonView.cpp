@@ -1,6 +1,7 @@
 #include "display/CPexamonView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <wx/app.h>
@@ -320,7 +321,20 @@ void CPexamonView::DrawFileBlock(CDC* dc, int bytes, const uint8_t* data)
     w.GetWaveFormat(format);
     SetBlockSpan(w.m_BufferFlag);
     m_graph.Draw(dc, this, ToGraphRect(m_rcClient), format, data, bytes, 1);
-    w.m_ShownRange = w.m_ShownFrames != 0 ? w.m_ShownFrames * format.nBlockAlign : w.m_WindowBytes.load();
+    w.m_ShownRange = FlatShownBytes(w.m_WindowBytes, format);
+}
+
+int CPexamonView::FlatShownBytes(int windowBytes, const WAVEFORMATEX& format) const
+{
+    // The zoom as it stands at this draw: the settings sheet and a new capture time change it
+    // without a key, and the spectrum always shows its whole window.
+    const CDraw3DWave& g = m_graph;
+    if (DisplayMode == 1 || g.WaveFitFlg || g.MaxRange <= 0)
+        return windowBytes;
+    const double frames = std::trunc((g.DataCount - 1) * g.WaveRange / g.MaxRange + 0.5);
+    if (!(frames >= 1))
+        return windowBytes;
+    return static_cast<int>(std::min<double>(frames * format.nBlockAlign, windowBytes));
 }
 
 void CPexamonView::DrawLiveBlock(CDC* dc, int bytes, const uint8_t* data)
@@ -339,11 +353,11 @@ void CPexamonView::DrawLiveBlock(CDC* dc, int bytes, const uint8_t* data)
         // The markers of the history pictures are placed by the line step.
         m_graph.nLineStep = static_cast<int>(step);
         w.m_ShownRange = static_cast<int>(m_graph.GetLineCount() * step + windowBytes);
-    } else {
-        w.m_ShownRange = w.m_ShownFrames != 0 ? w.m_ShownFrames * format.nBlockAlign : windowBytes;
     }
     SetBlockSpan(w.m_BufferFlag);
     m_graph.Draw(dc, this, ToGraphRect(m_rcClient), format, data, bytes, 0);
+    if (DisplayMode != 3 && DisplayMode != 4)
+        w.m_ShownRange = FlatShownBytes(windowBytes, format);
 }
 
 void CPexamonView::DrawFileHistory(CDC* dc, const std::string& path)
@@ -374,10 +388,12 @@ void CPexamonView::DrawFileHistory(CDC* dc, const std::string& path)
         p = 0;
     w.m_Position = p;
     const GraphRectangle rect = ToGraphRect(m_rcClient);
+    // Line n is the window that starts at P + n x step, so that the picture covers the span
+    // that loop play repeats and the range copy writes, and the clamp above keeps it in the data.
     auto drawLine = [&](int n) {
         const int64_t at = p + n * step;
         m_graph.BlockPosition = at;
-        if (w.ReadWindow(path, at, 1) != windowBytes)
+        if (w.ReadWindow(path, at, 0) != windowBytes)
             return false;
         m_graph.Draw(dc, this, rect, format, w.m_WindowBuffer.get(), windowBytes, 1);
         return true;

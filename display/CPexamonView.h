@@ -63,6 +63,8 @@ public:
     void DrawLiveBlock(CDC* dc, int bytes, const uint8_t* data);
     void DrawFileBlock(CDC* dc, int bytes, const uint8_t* data);
     void DrawFileHistory(CDC* dc, const std::string& path);
+    // Data bytes that a waveform, spectrum or wavelet picture of this window covers.
+    int FlatShownBytes(int windowBytes, const WAVEFORMATEX& format) const;
     int GetOverlapStep(int windowBytes, int overlap);
     int SetBlockSpan(int bufferFlag);
     void SelectFFTDisplay();
