@@ -158,6 +158,13 @@ int CWaveWnd::OpenPlayFile(const std::string& path)
         m_MainFile.Close();
         return 0;
     }
+    // A header that declares more than the file holds (a copy cut short, a header alone): the
+    // windows past the end read as silence, but the length, the slider and the file's
+    // information count only the samples there are.
+    const int64_t fileLength = m_MainFile.Length();
+    const int64_t held = std::max<int64_t>(fileLength - m_DataOffset, 0);
+    if (fileLength >= 0 && m_DataLength > held)
+        m_DataLength = held;
     // Positions move by whole frames, so a last partial frame is no sound.
     if (m_WaveFormat.nBlockAlign > 0)
         m_DataLength = m_DataLength - m_DataLength % m_WaveFormat.nBlockAlign;

@@ -155,7 +155,7 @@ std::vector<MadeFile> MadeFiles()
                  "このファイルのブロックサイズは 2 バイトです。\nPexamon は チャンネル数 x ビット数 / 8 のブロックサイズのデータのみサポートしています。"});
     m.push_back({"40-byte extensible fmt", Riff({Chunk("fmt ", Fmt40(96000, 24, 2)), Chunk("data", Pattern(600))}), "", 68, 600});
     m.push_back({"18-byte fmt", Riff({Chunk("fmt ", Fmt18(22050, 8, 1)), Chunk("data", Pattern(33))}), "", 46, 33});
-    m.push_back({"data declared longer than the file", Riff({fmt, Chunk("data", Pattern(100), 1000000)}), "", 44, 1000000});
+    m.push_back({"data declared longer than the file", Riff({fmt, Chunk("data", Pattern(100), 1000000)}), "", 44, 100});
     m.push_back({"recording stopped before its final header", Riff({fmt, Chunk("data", Pattern(400), 0)}), "", 44, 0});
     m.push_back({"RIFF size that disagrees", [&] { Bytes b = Riff({fmt, Chunk("data", Pattern(8))}); b[4] = b[5] = b[6] = b[7] = 0; return b; }(), "", 44, 8});
     Bytes ds64;
