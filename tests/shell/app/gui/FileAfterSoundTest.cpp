@@ -40,6 +40,7 @@ using testsupport::WhenShown;
 
 namespace {
 
+const char kOverwrite[] = "ファイルはすでに存在しています。\n上書きしますか？";
 const char kCannotOverwrite[] = "コピー元のファイルに上書きすることはできません。";
 
 CPexamonDoc& Doc()
@@ -196,8 +197,9 @@ TEST_F(FileAfterSound, AfterMonitoringTheFileJobsWorkOnTheOpenFileInItsOwnFormat
 
     // The copy onto the open file is refused; a copy elsewhere holds the file's own samples.
     messages.messages.clear();
+    messages.answers = {platform::IDYES};
     CopyShownRangeTo(file);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{kCannotOverwrite});
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kOverwrite, kCannotOverwrite}));
     const std::string copy = session.Dir().File("Documents/copy.wav");
     CopyShownRangeTo(copy);
     ASSERT_TRUE(std::filesystem::exists(copy));
@@ -281,10 +283,9 @@ TEST_F(FileAfterSound, TheThreeDimensionalPictureCoversTheRangeThatIsCopied)
 
     // The last line drawn is the window at the copy's end, with the tone in it.
     CDraw3DWave& g = View().m_graph;
-    const int bins = g.DataCount / 2;
     const float* spectrum = g.ChannelBuf1;
-    const int peak = static_cast<int>(std::max_element(spectrum + 1, spectrum + bins) - spectrum);
-    EXPECT_NEAR(peak * 44100.0 / g.DataCount, 1000.0, 30.0) << "the tone of the file's end is on screen";
+    const int peak = static_cast<int>(std::max_element(spectrum + 1, spectrum + g.BinCount) - spectrum);
+    EXPECT_NEAR(peak * 44100.0 / (2.0 * g.BinCount), 1000.0, 30.0) << "the tone of the file's end is on screen";
 }
 
 TEST_F(FileAfterSound, AFileCutShortCountsOnlyTheSoundItHolds)
