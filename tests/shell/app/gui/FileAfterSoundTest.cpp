@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -121,6 +122,24 @@ std::vector<std::string> FileInformation()
     return texts;
 }
 
+// A marker file with the same markers on both channels.
+void WriteMarkerFile(const std::string& path, const int64_t (&frames)[2])
+{
+    constexpr int kSlots = 100;
+    int32_t counts[2] = {2, 2};
+    int64_t positions[2][kSlots] = {};
+    int32_t inUse[2][kSlots] = {};
+    for (int c = 0; c < 2; c++)
+        for (int i = 0; i < 2; i++) {
+            positions[c][i] = frames[i];
+            inUse[c][i] = 1;
+        }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(counts), sizeof counts);
+    out.write(reinterpret_cast<const char*>(positions), sizeof positions);
+    out.write(reinterpret_cast<const char*>(inUse), sizeof inUse);
+}
+
 int64_t SliderMax()
 {
     const CSliderCtrl2* slider = App().MainFrame()->m_wndSliderBar->m_wndSlider;
@@ -148,16 +167,22 @@ protected:
 
 TEST_F(FileAfterSound, AfterMonitoringTheFileJobsWorkOnTheOpenFileInItsOwnFormat)
 {
-    // Tone 1 s, silence 2 s, tone 1 s, silence 2 s at 44.1 kHz, 16 bits, two channels.
+    // Tone 1 s, silence 2 s, tone 1 s, silence 2 s at 44.1 kHz, 16 bits, two channels, with two
+    // markers on each channel; the recording file of an earlier take lies in the telephone format.
     const std::string tone = session.Dir().File("tone.wav"), quiet = session.Dir().File("quiet.wav");
     const std::string file = session.Dir().File("Documents/take.wav");
     ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + tone + " synth 1 sine 440 vol 0.5"), 0);
     ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + quiet + " trim 0 2"), 0);
     ASSERT_EQ(Sox(tone + " " + quiet + " " + tone + " " + quiet + " " + file), 0);
+    ASSERT_EQ(Sox("-n -r 11025 -c 1 -b 8 " + session.Dir().File("temp.wav") + " synth 1 sine 300"), 0);
+    const int64_t marks[] = {66150, 154350};
+    WriteMarkerFile(session.Dir().File("Documents/take.mkf"), marks);
     const auto original = testsupport::ReadBytes(file);
     testsupport::MessageCapture messages;
     ASSERT_TRUE(session.Start(file));
     ASSERT_EQ(Doc().m_CurrentPath, file);
+    const MarkerTableRecord& table = View().m_graph.MarkerTable;
+    ASSERT_EQ(table.Count[0], 2);
 
     Menu('s', 'm');
     ASSERT_EQ(Doc().m_Wave.m_Monitoring, 1) << "the monitor item of the sound menu";
@@ -167,18 +192,19 @@ TEST_F(FileAfterSound, AfterMonitoringTheFileJobsWorkOnTheOpenFileInItsOwnFormat
     ASSERT_EQ(Doc().m_Wave.m_Monitoring, 0) << "the stop item";
     Pump(300);
 
-    EXPECT_EQ(FileInformation(), (std::vector<std::string>{"44100 Hz", "ｽﾃﾚｵ", "16 Bit", "6 sec", "  1.0 MBytes"}));
-
-    // The blanks at 1 s + 1 s and 4 s + 1 s, counted in the file's own frames.
-    WhenShown<CAutoBlankDlg> blank([](CAutoBlankDlg& d) { d.EndModal(wxID_OK); });
-    Menu('f', 'b');
-    ASSERT_EQ(blank.shown, 1);
-    const MarkerTableRecord& table = View().m_graph.MarkerTable;
-    for (int c = 0; c < 2; c++) {
-        ASSERT_EQ(table.Count[c], 2) << "channel " << c;
-        EXPECT_NEAR(static_cast<double>(table.Position[c][0]), 2 * 44100.0, 8);
-        EXPECT_NEAR(static_cast<double>(table.Position[c][1]), 5 * 44100.0, 8);
+    // The picture is the file's again: its samples in its format, its window of 4096 frames.
+    View().GetCanvas()->Refresh();
+    Pump(300);
+    {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        const WAVEFORMATEX& shown = View().m_graph.DataFormat;
+        EXPECT_EQ(shown.nSamplesPerSec, 44100u);
+        EXPECT_EQ(shown.wBitsPerSample, 16);
+        EXPECT_EQ(shown.nChannels, 2);
+        EXPECT_EQ(Doc().m_Wave.m_WindowBytes, 4096 * 4);
     }
+
+    EXPECT_EQ(FileInformation(), (std::vector<std::string>{"44100 Hz", "ｽﾃﾚｵ", "16 Bit", "6 sec", "  1.0 MBytes"}));
 
     std::string base;
     WhenShown<CDividDlg> split([&](CDividDlg& d) {
@@ -187,13 +213,13 @@ TEST_F(FileAfterSound, AfterMonitoringTheFileJobsWorkOnTheOpenFileInItsOwnFormat
     });
     Menu('f', 'd');
     ASSERT_EQ(split.shown, 1);
+    const int64_t pieceFrames[] = {marks[0], marks[1] - marks[0], 6 * 44100 - marks[1]};
     for (int j = 0; j < 3; j++) {
         const std::string piece = SplitPieceName(base, j);
         ASSERT_TRUE(std::filesystem::exists(piece)) << piece;
         ExpectFileFormat(piece);
+        EXPECT_EQ(Soxi("-s", piece), std::to_string(pieceFrames[j])) << piece;
     }
-    EXPECT_EQ(Soxi("-s", SplitPieceName(base, 0)), std::to_string(table.Position[0][0]));
-    EXPECT_EQ(Soxi("-s", SplitPieceName(base, 2)), std::to_string(6 * 44100 - table.Position[0][1]));
 
     // The copy onto the open file is refused; a copy elsewhere holds the file's own samples.
     messages.messages.clear();
@@ -207,7 +233,19 @@ TEST_F(FileAfterSound, AfterMonitoringTheFileJobsWorkOnTheOpenFileInItsOwnFormat
     const auto copied = testsupport::ReadBytes(copy);
     ASSERT_GT(copied.size(), 46u);
     const int64_t from = Doc().m_Wave.m_DataOffset + Doc().m_Wave.m_Position;
+    ASSERT_LE(from + static_cast<int64_t>(copied.size()) - 46, static_cast<int64_t>(original.size()));
     EXPECT_TRUE(std::equal(copied.begin() + 46, copied.end(), original.begin() + from)) << "the open file's samples";
+
+    // The blanks at 1 s + 1 s and 4 s + 1 s, counted in the file's own frames, take the
+    // markers' place.
+    WhenShown<CAutoBlankDlg> blank([](CAutoBlankDlg& d) { d.EndModal(wxID_OK); });
+    Menu('f', 'b');
+    ASSERT_EQ(blank.shown, 1);
+    for (int c = 0; c < 2; c++) {
+        ASSERT_EQ(table.Count[c], 2) << "channel " << c;
+        EXPECT_NEAR(static_cast<double>(table.Position[c][0]), 2 * 44100.0, 8);
+        EXPECT_NEAR(static_cast<double>(table.Position[c][1]), 5 * 44100.0, 8);
+    }
 
     EXPECT_EQ(testsupport::ReadBytes(file), original) << "the open file is never written";
 }
@@ -256,11 +294,11 @@ TEST_F(FileAfterSound, TheRangeCopyHoldsWhatTheDisplayShows)
 
 TEST_F(FileAfterSound, TheThreeDimensionalPictureCoversTheRangeThatIsCopied)
 {
-    // Silence, then a 1 kHz tone in the last tenth of a second: the end of the file.
+    // Silence, then a 1 kHz tone in the last 50 ms, shorter than a window: the end of the file.
     const std::string quiet = session.Dir().File("quiet.wav"), tone = session.Dir().File("tone.wav");
     const std::string file = session.Dir().File("Documents/end.wav");
     ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + quiet + " trim 0 12"), 0);
-    ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + tone + " synth 0.1 sine 1000 vol 0.5"), 0);
+    ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + tone + " synth 0.05 sine 1000 vol 0.5"), 0);
     ASSERT_EQ(Sox(quiet + " " + tone + " " + file), 0);
     const auto original = testsupport::ReadBytes(file);
     // Time across: the lines are drawn from the first to the last.
