@@ -298,7 +298,7 @@ TEST_F(AppRecordingFile, ASaveQuestionClosedWithoutAnAnswerStopsWhatWasToFollow)
     messages.answers = {platform::IDCANCEL, platform::IDCANCEL};
     EXPECT_FALSE(App().MainFrame()->Close(false));
     Pump(300);
-    EXPECT_NE(App().MainFrame(), nullptr);
+    ASSERT_NE(App().MainFrame(), nullptr);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{kSaveQuestion});
     EXPECT_TRUE(Doc().IsModified());
     EXPECT_EQ(Doc().m_Wave.m_Recording, 0);
