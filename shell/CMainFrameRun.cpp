@@ -22,9 +22,15 @@ void CMainFrame::OnTimer(wxTimerEvent&)
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
     // Devices let go of their buffers a moment after the stop.
-    if (CPexamonDoc* doc = CPexamonApp::m_pDoc)
+    if (CPexamonDoc* doc = CPexamonApp::m_pDoc) {
         if (doc->StopAll())
             wxMilliSleep(kStopWaitMs);
+        // The stopped recording's question was closed without an answer: the program stays.
+        if (doc->SaveCancelled() && event.CanVeto()) {
+            event.Veto();
+            return;
+        }
+    }
     m_timer.Stop();
     if (!m_docManager->Clear(!event.CanVeto())) {
         m_timer.Start(kTimerMs);

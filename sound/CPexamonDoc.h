@@ -70,8 +70,11 @@ public:
     void OnSettings(wxCommandEvent& event);
     void OnWaveletFilter(wxCommandEvent& event);
     void OnFileInfo(wxCommandEvent& event);
-    // Asks whether to keep a modified document (the recording just made); false: the user cancelled.
+    // Asks whether to keep a modified document (the recording just made); false: the user cancelled
+    // (closed the question without an answer), and nothing that was to follow may run.
     bool SaveModified();
+    // The last stop or save question ended in a cancel: a recording stopped by StopAll is still unsaved.
+    bool SaveCancelled() const { return m_bSaveCancelled; }
     bool OnSaveModified() override { return SaveModified(); }
     bool OnOpenDocument(const wxString& path) override;
     // Saves the current sound under a new name: the recording file is moved there, any other
@@ -140,6 +143,12 @@ private:
     void Wind(int direction);
     // The path names an existing file.
     bool CurrentFileExists() const;
+    // The marker file of the WAVE file at source goes with it to target, as the WAVE file went
+    // (moved or copied); the target's own old marker files go. False when it could not (told).
+    bool SaveMarkerFileWith(const std::string& source, const std::string& target, int move);
+    // Removes the marker files named after the WAVE file, but the one with that extension.
+    static void RemoveMarkerFiles(const std::string& wave, const std::string& exceptExtension = std::string());
+    bool m_bSaveCancelled = false;
 
     void OnRestartTimer(wxTimerEvent& event);
     // The start command the restart timer runs: ID_RECORD or ID_MONITOR.

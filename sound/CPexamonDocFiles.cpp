@@ -16,6 +16,7 @@
 #include "shell/CPexmonSheet.h"
 #include "shell/CommandIds.h"
 #include "sound/CPexamonDoc.h"
+#include "sound/Common.h"
 #include "sound/DiskSpace.h"
 #include "sound/JobProgress.h"
 #include "sound/Paths.h"
@@ -28,6 +29,9 @@ constexpr const char* kSheetKey = "PropertyID";
 constexpr const char* kSheetCaption = "Pexamon ﾌﾟﾛﾊﾟﾃｨ";
 constexpr size_t kCopyBlock = 0xA00000;
 constexpr int kStopWaitMs = 500;
+// The extensions of the marker files beside a WAVE file, the older form second.
+constexpr const char* kMarkerExt = "mkf";
+constexpr const char* kOldMarkerExt = "tim";
 
 void Tell(const std::string& text)
 {
@@ -113,16 +117,20 @@ bool CPexamonDoc::OnSaveDocument(const wxString& wxPath)
         return false;
     }
     // The target is replaced only once the new file is complete: nothing is deleted first.
-    int saved;
-    if (!SameFile(m_CurrentPath, m_Rec.TempFileName))
-        saved = SaveFileWithProgress(m_CurrentPath, target, 0);
-    else
-        saved = SaveFileWithProgress(m_Rec.TempFileName, target, 1);
+    const int move = SameFile(m_CurrentPath, m_Rec.TempFileName) ? 1 : 0;
+    const std::string source = move ? m_Rec.TempFileName : m_CurrentPath;
+    const int saved = SaveFileWithProgress(source, target, move);
     if (!saved)
         return false;
+    // The markers belong to the sound: they go where it went, and are shown from there.
+    const bool markersWent = SaveMarkerFileWith(source, target, move);
     Modify(false);
     m_CurrentPath = target;
     OnOpenDocument(wxPath);
+    if (CPexamonView* view = GetView(); view && markersWent) {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        view->m_graph.LoadMarkers(1);
+    }
     SetFilename(wxPath, true);
     SetTitle(wxString::FromUTF8(GetFileNamePart(target)));
     return true;
@@ -232,12 +240,71 @@ int CPexamonDoc::CopyOrMoveFile(const std::string& source, const std::string& ta
     return 1;
 }
 
+bool CPexamonDoc::SaveMarkerFileWith(const std::string& source, const std::string& target, int move)
+{
+    struct stat st;
+    auto exists = [&st](const std::string& p) { return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode); };
+    // The marker file the source's markers are read from, and its name beside the target.
+    std::string ext = kMarkerExt;
+    if (!exists(ChangeExtension(source, ext)))
+        ext = exists(ChangeExtension(source, kOldMarkerExt)) ? kOldMarkerExt : std::string();
+    // Marker files left beside the target belong to the sound it replaced.
+    if (ext.empty()) {
+        RemoveMarkerFiles(target);
+        return false;
+    }
+    const std::string from = ChangeExtension(source, ext);
+    const std::string to = ChangeExtension(target, ext);
+    auto tell = [&] {
+        platform::ShowMessage(FormatText("マーカーファイル %s を保存できませんでした。", to.c_str()), std::string(),
+                              platform::MB_OK | platform::MB_ICONERROR);
+        return false;
+    };
+    int error = EXDEV;
+    if (move)
+        error = m_Rename ? m_Rename(from, to) : RenameFile(from, to);
+    if (error != 0 && error != EXDEV)
+        return tell();
+    if (error == EXDEV) {
+        // A copy of our own beside the target takes the target's name only once it is whole.
+        const std::string temp = CreateTempBeside(to);
+        platform::File in, out;
+        bool copied = !temp.empty() && in.Open(from, platform::File::ModeRead) &&
+                      out.Open(temp, platform::File::ModeWrite | platform::File::ModeTruncate);
+        uint8_t block[4096];
+        for (size_t got; copied && (got = in.Read(block, sizeof block)) > 0;)
+            copied = out.Write(block, got) == platform::WriteStatus::Ok;
+        in.Close();
+        out.Close();
+        if (!copied || !SyncFile(temp) || ::rename(temp.c_str(), to.c_str()) != 0) {
+            if (!temp.empty())
+                ::unlink(temp.c_str());
+            return tell();
+        }
+        if (move)
+            ::unlink(from.c_str());
+    }
+    RemoveMarkerFiles(target, ext);
+    return true;
+}
+
+void CPexamonDoc::RemoveMarkerFiles(const std::string& wave, const std::string& exceptExtension)
+{
+    for (const char* e : {kMarkerExt, kOldMarkerExt})
+        if (e != exceptExtension)
+            ::unlink(ChangeExtension(wave, e).c_str());
+}
+
 bool CPexamonDoc::SaveModified()
 {
     if (m_Wave.m_Playing || m_Wave.m_Recording || m_Wave.m_Monitoring || m_Wave.m_Looping) {
+        // A stopped recording asks its question within the stop; its cancel is this one's.
         StopAll();
         wxMilliSleep(kStopWaitMs);
+        if (m_bSaveCancelled)
+            return false;
     }
+    m_bSaveCancelled = false;
     if (CPexamonView* view = GetView()) {
         int markersSaved;
         {
@@ -248,8 +315,10 @@ bool CPexamonDoc::SaveModified()
         // recording waits, whose question comes first whatever happens to the markers.
         if (!markersSaved && !IsModified() &&
             platform::ShowMessage("時間マーカーを保存しないで続けますか？", std::string(),
-                                  platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES)
+                                  platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES) {
+            m_bSaveCancelled = true;
             return false;
+        }
         std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
         view->m_graph.ClearMarkers();
     }
@@ -263,8 +332,11 @@ bool CPexamonDoc::SaveModified()
             Modify(false);
             return true;
         }
-        if (answer != platform::IDYES)
-            return true;   // the box went without an answer: the recording stays unsaved and kept
+        if (answer != platform::IDYES) {
+            // The box went without an answer: a cancel. The recording stays unsaved and kept.
+            m_bSaveCancelled = true;
+            return false;
+        }
         std::string path;
         if (CPexamonApp::SaveDocumentAs(*this, path)) {
             SetFilename(wxString::FromUTF8(path), true);
@@ -360,6 +432,9 @@ void CPexamonDoc::RestartCapture()
     wxCommandEvent event;
     if (m_Wave.m_Recording) {
         OnStop(event);   // asks whether to save the recording
+        // Closed without an answer: the recording stays unsaved, and no new one overwrites it.
+        if (m_bSaveCancelled)
+            return;
         command = ID_RECORD;
     } else if (m_Wave.m_Monitoring) {
         OnStop(event);

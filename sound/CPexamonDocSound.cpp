@@ -55,13 +55,35 @@ void CPexamonDoc::OnRecord(wxCommandEvent&)
     // and a question closed without an answer records nothing.
     if (IsModified() && (!SaveModified() || IsModified()))
         return;
-    if (!m_Wave.OpenInput(m_Rec.TempFileName, m_Rec.Sampling, m_Rec.Bit, m_Rec.Channel, m_Rec.RecParamDef,
-                          m_OpenedFormat))
+    // A start that fails leaves the document and the engine on the file they had.
+    const std::string enginePath = m_Wave.m_CurrentPath;
+    const WAVEFORMATEX engineFormat = m_Wave.m_WaveFormat;
+    WAVEFORMATEX format;
+    if (!m_Wave.OpenInput(m_Rec.TempFileName, m_Rec.Sampling, m_Rec.Bit, m_Rec.Channel, m_Rec.RecParamDef, format))
         return;
-    m_CurrentPath = m_Rec.TempFileName;
     ResetLiveDisplay(Start::Record);
-    m_Wave.StartRecord();
+    if (!m_Wave.StartRecord()) {
+        m_Wave.m_CurrentPath = enginePath;
+        m_Wave.m_WaveFormat = engineFormat;
+        // The capture sized the engine's windows for its own format.
+        m_bFirstDraw = 0;
+        if (CPexamonView* view = GetView()) {
+            view->m_graph.StopDrawThread();
+            std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+            view->m_graph.RecordingActive = 0;
+        }
+        return;
+    }
+    // The markers beside the recording file belonged to the sound it held before, and those
+    // shown to the file shown before: a new recording starts without any.
+    RemoveMarkerFiles(m_Rec.TempFileName);
+    m_OpenedFormat = format;
+    m_CurrentPath = m_Rec.TempFileName;
     m_bLoaded = 1;
+    if (CPexamonView* view = GetView()) {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        view->m_graph.ClearMarkers();
+    }
     m_bFirstDraw = 0;
     Modify(true);
     SetFilename(m_Rec.TempFileName, true);
@@ -149,6 +171,7 @@ void CPexamonDoc::OnStop(wxCommandEvent&)
 
 int CPexamonDoc::StopAll()
 {
+    m_bSaveCancelled = false;
     int result = 0;
     CPexamonView* view = GetView();
     if (m_Wave.m_Playing || m_Wave.m_Looping) {
@@ -176,7 +199,7 @@ int CPexamonDoc::StopAll()
     m_Wave.m_PlayPressed = 0;
     m_Wave.m_Looping = 0;
     if (m_Wave.m_Recording) {
-        m_Wave.StopRecord();
+        const int finished = m_Wave.StopRecord();
         Frame().SetSliderBarDocument(this);
         if (view) {
             {
@@ -186,7 +209,17 @@ int CPexamonDoc::StopAll()
             view->Invalidate();
             view->m_graph.StopDrawThread();
         }
-        SaveModified();
+        if (finished) {
+            SaveModified();
+        } else {
+            // The engine has told why the recording file holds no good sound: it is not offered.
+            // A recording moved away while it grew is whole where it went, and shown from there.
+            Modify(false);
+            if (m_Wave.m_CurrentPath != m_CurrentPath) {
+                m_CurrentPath = m_Wave.m_CurrentPath;
+                SetFilename(wxString::FromUTF8(m_CurrentPath), true);
+            }
+        }
         result = 1;
     }
     if (m_Wave.m_Monitoring) {

@@ -53,6 +53,7 @@ public:
     int FindRiffData(platform::File& file);
     int FindRf64Data(platform::File& file);
     int CreateRecordFile();
+    // Rewrites the header of the recording file still open as the main file, then closes it.
     int FinishRecordFile();
     // Mode 1: the window ends at the position; other modes: it starts there. Returns the bytes read.
     int ReadWindow(const std::string& path, int64_t position, int mode);
@@ -102,6 +103,9 @@ public:
 
     // Writes the recording's samples; tests replace it to make a disk fill up or fail.
     std::function<platform::WriteStatus(platform::File&, const void*, size_t)> m_RecordWriter;
+    // Writes the recording's 82-byte header for a file of that many bytes at the file's position;
+    // false when not all of it was written. Tests replace it to make the header fail.
+    std::function<bool(platform::File&, const WAVEFORMATEX&, int64_t fileBytes)> m_HeaderWriter;
 
     // The current file or device.
     WAVEFORMATEX m_WaveFormat;
@@ -175,8 +179,9 @@ private:
     bool StoreInput(platform::WaveHeader* header, bool draining);
     // After the input device stopped: stores every buffer it gave back that was not handled yet.
     void DrainStoppedInput();
-    // Rewrites the recording's header for what the file holds now, in place.
-    void UpdateRecordHeader();
+    // Rewrites the recording's header for what the file holds now, in place; false when the
+    // header or the way back to the file's end could not be written.
+    bool UpdateRecordHeader();
     // Ends a recording that cannot go on: tells the user, then the document (as the byte limit
     // does), and finishes the file should the document not have stopped it.
     void EndRecordingOnFault(const std::string& text);
@@ -192,6 +197,7 @@ private:
     int m_InputOrderStart = 0;
     int m_InputOrderCount = 0;
     int64_t m_HeaderUpdatedAt = 0;              // recorded bytes when the header was last rewritten
+    bool m_RecordFaultTold = false;             // the user has heard of a fault of this recording's file
 
     static EngineHost s_NoHost;
     EngineHost* m_pHost = &s_NoHost;

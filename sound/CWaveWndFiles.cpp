@@ -236,18 +236,19 @@ int CWaveWnd::CreateRecordFile()
 
 int CWaveWnd::FinishRecordFile()
 {
-    platform::File file;
-    if (!file.Open(m_CurrentPath, platform::File::ModeWrite | platform::File::ModeNoFollow))
+    // Through the descriptor the samples went to: the path may name another file by now, whose
+    // first bytes must not become our header.
+    platform::File& file = m_MainFile;
+    const int64_t length = file.Length();
+    if (length < 0 || file.Seek(0) != 0) {
+        file.Close();
         return 0;
-    int64_t length = file.Length();
-    if (length < 0 || file.Seek(0) != 0)
+    }
+    const int64_t data = std::max<int64_t>(length - kWaveHeaderBytes, 0);
+    if (!m_HeaderWriter(file, m_WaveFormat, length)) {
+        file.Close();
         return 0;
-    // A file cut short inside its header (a full disk) still gets a whole one, for no samples.
-    int64_t data = std::max<int64_t>(length - kWaveHeaderBytes, 0);
-    bool written = NeedsRf64Header(length) ? WriteRf64Header(file, m_WaveFormat, static_cast<uint64_t>(data))
-                                           : WriteRiffHeader(file, m_WaveFormat, static_cast<uint32_t>(data));
-    if (!written)
-        return 0;
+    }
     m_DataOffset = file.Position();
     file.Close();
     m_DataLength = data;

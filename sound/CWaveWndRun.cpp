@@ -142,6 +142,7 @@ int CWaveWnd::StartRecord()
     m_CapturedBytes = 0;
     m_RecordedBytes = 0;
     m_HeaderUpdatedAt = 0;
+    m_RecordFaultTold = false;
     m_BufferCounter = 0;
     m_Recording = 1;
     ShowRecordStatus(true);
@@ -168,14 +169,35 @@ int CWaveWnd::FinishRecording(bool tell)
     }
     CloseInput();
     m_Recording = 0;
-    m_MainFile.Close();
-    // The file's name no longer leads to what was recorded: nothing can be saved.
-    const bool gone = !m_CurrentPath.empty() && !FileExists(m_CurrentPath);
-    int finished = gone ? 0 : FinishRecordFile();
+    // The samples went to the file open here, whatever its name now: the recording file may have
+    // been moved, replaced or deleted while it grew.
+    const std::string recordPath = m_CurrentPath;
+    const bool atPath = m_MainFile.IsAt(recordPath);
+    const std::string present = atPath ? recordPath : m_MainFile.PresentPath();
+    // Finished through the descriptor, wherever the file is now.
+    const bool headed = FinishRecordFile() != 0;
+    int finished = 0;
+    std::string fault;
+    if (!atPath && present.empty()) {
+        fault = Format("録音ファイル %s が録音中に削除されました。\n録音した音は保存できません。", recordPath.c_str());
+    } else if (!headed) {
+        if (!m_RecordFaultTold)
+            fault = Format("録音ファイル %s のヘッダーを書き込めませんでした。\n録音した音は正しく保存されていません。",
+                           recordPath.c_str());
+    } else if (!atPath) {
+        // Whole where it is now; the recording file's name leads to something else.
+        m_CurrentPath = present;
+        fault = Format("録音ファイル %s は録音中に移動されました。\n録音した音は %s に残っています。", recordPath.c_str(),
+                       present.c_str());
+    } else {
+        finished = 1;
+    }
     m_pHost->SetSliderPos(m_Position);
     ReleaseRing();
-    if (tell && gone)
-        Warn(Format("録音ファイル %s が録音中に削除されました。\n録音した音は保存できません。", m_CurrentPath.c_str()));
+    if (!fault.empty())
+        m_RecordFaultTold = true;
+    if (tell && !fault.empty())
+        Warn(fault);
     else if (tell && lost > 0 && m_WaveFormat.nAvgBytesPerSec > 0)
         Warn(Format("録音中に %.2f 秒分の音が失われました。", static_cast<double>(lost) / m_WaveFormat.nAvgBytesPerSec));
     return finished;
@@ -197,18 +219,17 @@ void CWaveWnd::DrainStoppedInput()
     }
 }
 
-void CWaveWnd::UpdateRecordHeader()
+bool CWaveWnd::UpdateRecordHeader()
 {
     const int64_t end = m_MainFile.Position();
     if (end < kWaveHeaderBytes || m_MainFile.Seek(0) != 0)
-        return;
-    const int64_t data = end - kWaveHeaderBytes;
-    if (NeedsRf64Header(end))
-        WriteRf64Header(m_MainFile, m_WaveFormat, static_cast<uint64_t>(data));
-    else
-        WriteRiffHeader(m_MainFile, m_WaveFormat, static_cast<uint32_t>(data));
-    m_MainFile.Seek(end);
+        return false;
+    const bool written = m_HeaderWriter(m_MainFile, m_WaveFormat, end);
+    // Samples written anywhere but at the end would overwrite those before them.
+    if (m_MainFile.Seek(end) != end || !written)
+        return false;
     m_HeaderUpdatedAt = m_RecordedBytes;
+    return true;
 }
 
 void CWaveWnd::EndRecordingOnFault(const std::string& text)
@@ -229,11 +250,12 @@ void CWaveWnd::EndRecordingAfterWriteError(platform::WriteStatus status)
     const int align = std::max<int>(m_WaveFormat.nBlockAlign, 1);
     int64_t extra = length - kWaveHeaderBytes - m_FileByteCounter;
     extra = extra > 0 ? extra / align * align : 0;
-    // Cut through the open file: the path may lead elsewhere by now.
+    // Cut through the open file: the path may lead elsewhere by now. The file stays open for its
+    // final header; nothing more is written to it in the finished state.
     m_MainFile.Truncate(kWaveHeaderBytes + m_FileByteCounter + extra);
-    m_MainFile.Close();
     m_FileByteCounter += extra;
     m_RecordedBytes += extra;
+    m_RecordFaultTold = true;
     EndRecordingOnFault(status == platform::WriteStatus::DiskFull
                             ? "ディスクの空き容量がなくなったため、録音を終了しました。\n書き込めた部分は残っています。"
                             : Format("録音ファイル %s に書き込めませんでした。\n録音を終了します。書き込めた部分は残っています。",
@@ -271,8 +293,12 @@ bool CWaveWnd::StoreInput(platform::WaveHeader* header, bool draining)
         m_FileByteCounter += n;
         m_RecordedBytes += n;
         // A crash or a power cut leaves a file that reads as what was recorded until then.
-        if (m_RecordedBytes - m_HeaderUpdatedAt >= static_cast<int64_t>(kHeaderUpdateSeconds) * m_WaveFormat.nAvgBytesPerSec)
-            UpdateRecordHeader();
+        if (m_RecordedBytes - m_HeaderUpdatedAt >= static_cast<int64_t>(kHeaderUpdateSeconds) * m_WaveFormat.nAvgBytesPerSec &&
+            !UpdateRecordHeader()) {
+            if (!draining)
+                EndRecordingAfterWriteError(platform::WriteStatus::Failed);
+            return false;
+        }
     }
     m_CapturedBytes += n;
     return true;

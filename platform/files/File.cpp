@@ -1,6 +1,7 @@
 #include "platform/files/File.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,6 +145,29 @@ bool File::Truncate(int64_t length)
         rc = ::ftruncate(m_fd, static_cast<off_t>(length));
     } while (rc != 0 && errno == EINTR);
     return rc == 0;
+}
+
+bool File::IsAt(const std::string& path) const
+{
+    struct stat mine, named;
+    if (m_fd < 0 || ::fstat(m_fd, &mine) != 0 || ::lstat(path.c_str(), &named) != 0)
+        return false;
+    return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
+std::string File::PresentPath() const
+{
+    struct stat st;
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || st.st_nlink == 0)
+        return std::string();
+    char name[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(m_fd);
+    const ssize_t n = ::readlink(link.c_str(), name, sizeof name - 1);
+    if (n <= 0)
+        return std::string();
+    std::string path(name, static_cast<size_t>(n));
+    // The name is only trusted when it leads back to this very file.
+    return IsAt(path) ? path : std::string();
 }
 
 } // namespace platform

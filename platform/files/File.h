@@ -45,6 +45,13 @@ public:
     int64_t Length() const;   // -1 when it cannot be told
     // Cuts the file to the length (or lengthens it with zeros); false when it cannot.
     bool Truncate(int64_t length);
+    // Whether the path itself still names the file open here (the same device and inode; a
+    // symbolic link at the path is another file): a file may be renamed, replaced or deleted
+    // while it is open.
+    bool IsAt(const std::string& path) const;
+    // The name the open file has now, wherever it was moved; empty once it has none (deleted)
+    // or when the system cannot tell.
+    std::string PresentPath() const;
 
 private:
     int m_fd = -1;

@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "platform/ui/FileDialog.h"
 #include "platform/wave/WaveFormat.h"
 #include "sound/CPexamonDoc.h"
+#include "sound/Paths.h"
 #include "support/LiveScene.h"
 #include "support/MessageCapture.h"
 #include "support/ScriptedProgress.h"
@@ -25,6 +27,12 @@ Bytes Samples(size_t n, uint8_t seed)
     for (size_t i = 0; i < n; ++i)
         b[i] = static_cast<uint8_t>(seed + i * 7);
     return b;
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
 }
 
 // The files of a folder, hidden ones too: a save leaves no half-written file behind.
@@ -117,6 +125,68 @@ TEST_F(DocumentFiles, ARecordingIsMovedAndTheSavedFileBecomesCurrent)
     EXPECT_EQ(doc().m_CurrentPath, target);
     EXPECT_EQ(doc().m_Wave.m_CurrentPath, target);
     EXPECT_TRUE(messages.messages.empty());
+}
+
+// The marker file goes where its sound goes, by the same rules (a rename on one file system, a
+// whole copy put in place by a rename across them); marker files the target had belong to the
+// sound it replaced and go.
+TEST_F(DocumentFiles, TheMarkerFileGoesWithTheSoundItBelongsTo)
+{
+    struct Case {
+        const char* name;
+        bool recording;      // the recording file is moved; otherwise an opened file is copied
+        bool acrossFileSystems;
+        const char* sourceMarkers;   // extension of the source's marker file, or none
+        std::vector<const char*> staleAtTarget;
+        const char* expectedAtTarget;
+    };
+    const Case cases[] = {
+        {"recording, one file system", true, false, "mkf", {}, "mkf"},
+        {"recording, across file systems", true, true, "mkf", {"tim"}, "mkf"},
+        {"opened file, copied", false, false, "mkf", {}, "mkf"},
+        {"older marker form", false, false, "tim", {"mkf"}, "tim"},
+        {"no markers", true, false, nullptr, {"mkf", "tim"}, nullptr},
+    };
+    const Bytes markers = Samples(2408, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int index = static_cast<int>(&c - cases);
+        const std::string folder = "out" + std::to_string(index);
+        fs::create_directories(scene.dir.File(folder));
+        const std::string source = c.recording ? doc().m_Rec.TempFileName : scene.dir.File("other.wav");
+        const std::string target = scene.dir.File(folder + "/take.wav");
+        if (c.recording)
+            MakeRecording();
+        else
+            OpenOther(source);
+        for (const char* e : {"mkf", "tim"})
+            ::unlink(ChangeExtension(source, e).c_str());
+        if (c.sourceMarkers)
+            WriteBytes(ChangeExtension(source, c.sourceMarkers), markers);
+        for (const char* e : c.staleAtTarget)
+            WriteBytes(ChangeExtension(target, e), Samples(2408, 9));
+        doc().m_Rename = [&](const std::string& from, const std::string& to) {
+            // The copy's own file beside the target is renamed on the target's file system.
+            if (c.acrossFileSystems && GetFolderPart(from) != GetFolderPart(to))
+                return EXDEV;
+            return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+        };
+        messages.messages.clear();
+        ASSERT_TRUE(doc().OnSaveDocument(wxString::FromUTF8(target)));
+        EXPECT_TRUE(messages.messages.empty());
+        std::vector<std::string> expected = {"take.wav"};
+        if (c.expectedAtTarget) {
+            expected.push_back(std::string("take.") + c.expectedAtTarget);
+            EXPECT_EQ(testsupport::ReadBytes(ChangeExtension(target, c.expectedAtTarget)), markers);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FilesIn(scene.dir.File(folder)), expected) << "nothing stale, nothing half-written";
+        if (c.sourceMarkers) {
+            EXPECT_EQ(fs::exists(ChangeExtension(source, c.sourceMarkers)), !c.recording)
+                << "a copy leaves the source's markers, a move takes them";
+        }
+    }
+    doc().m_Rename = nullptr;
 }
 
 // Every way a save can go wrong, each from a fresh recording or opened file. "kept" is what must

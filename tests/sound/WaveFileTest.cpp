@@ -311,7 +311,6 @@ TEST(RecordFile, IsCreatedWithAProvisionalHeaderAndFinishedWithItsSizes)
     EXPECT_NEAR(static_cast<double>(wave.m_RecordByteLimit), static_cast<double>(*free) - 1e6, 64.0 * 1024 * 1024);
     const Bytes samples = Pattern(6 * 5000);
     ASSERT_EQ(wave.m_MainFile.Write(samples.data(), samples.size()), platform::WriteStatus::Ok);
-    wave.m_MainFile.Close();
 
     // Stopped here, the file opens as one without samples.
     Bytes provisional = ReadFile(wave.m_CurrentPath);
@@ -335,7 +334,10 @@ TEST(RecordFile, IsCreatedWithAProvisionalHeaderAndFinishedWithItsSizes)
     EXPECT_EQ(reader.m_DataOffset, 82);
     EXPECT_EQ(reader.m_DataLength, 30000);
 
+    EXPECT_FALSE(wave.m_MainFile.IsOpen()) << "finished, the file is closed";
+
     wave.m_ShownRange = 100000;
+    ASSERT_TRUE(wave.m_MainFile.Open(wave.m_CurrentPath, File::ModeWrite));
     ASSERT_EQ(wave.FinishRecordFile(), 1);
     EXPECT_EQ(wave.m_Position, 0);
 }
@@ -359,6 +361,7 @@ TEST(RecordFile, FailuresAreToldOrLeaveTheFileAsItWas)
     // A file cut inside its header by a full disk still gets a whole header, for no samples.
     wave.m_CurrentPath = dir.File("cut.wav");
     WriteFile(wave.m_CurrentPath, Bytes(40, 0));
+    ASSERT_TRUE(wave.m_MainFile.Open(wave.m_CurrentPath, File::ModeWrite));
     ASSERT_EQ(wave.FinishRecordFile(), 1);
     EXPECT_EQ(wave.m_DataLength, 0);
     EXPECT_EQ(ReadFile(wave.m_CurrentPath), WriteWith([&](File& f) { return WriteRiffHeader(f, wave.m_WaveFormat, 0); }));
@@ -380,7 +383,6 @@ TEST(RecordFile, TakesTheRf64HeaderFromFourGigabytesOn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         ASSERT_EQ(wave.CreateRecordFile(), 1);
-        wave.m_MainFile.Close();
         // Sparse: the length is there without four gigabytes written.
         if (truncate(wave.m_CurrentPath.c_str(), c.length) != 0)
             GTEST_SKIP() << "no sparse files here";
