@@ -420,5 +420,7 @@ protected:
 
 private:
     void AllocateBuffers();
-    void ReadInUse(platform::File& file);
+    // The file's table over t (short files leave the rest of t); false when it cannot be opened.
+    bool ReadMarkerFile(const std::string& path, MarkerTableRecord& t) const;
+    static void ReadInUse(platform::File& file, MarkerTableRecord& t);
 };

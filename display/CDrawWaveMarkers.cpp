@@ -2,8 +2,10 @@
 // ".tim" form with 32-bit positions, which is still read. Both are little-endian, without header.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
 
+#include "appbase/CPexamonAppBase.h"
 #include "display/CDrawWave.h"
 #include "platform/files/File.h"
 #include "platform/ui/MessageBox.h"
@@ -46,6 +48,49 @@ int CDrawWave::GetMarkerFilePath(std::string& path) const
     return 1;
 }
 
+bool CDrawWave::ReadMarkerFile(const std::string& path, MarkerTableRecord& t) const
+{
+    platform::File file;
+    if (!file.Open(path, platform::File::ModeRead))
+        return false;
+    // Short reads leave the rest of the table as it was; what a file says is kept within the
+    // table and the data, whatever the file holds.
+    int32_t counts[2];
+    const size_t gotCounts = file.Read(counts, kCountBytes);
+    for (int c = 0; c < 2; ++c)
+        if (gotCounts >= (c + 1) * sizeof(int32_t))
+            t.Count[c] = std::clamp(counts[c], 0, kSlots);
+    if (gotCounts == kCountBytes) {
+        if (GetExtension(path) == "tim") {
+            int32_t old[2][kSlots];
+            const size_t got = file.Read(old, kOldPositionBytes);
+            const size_t values = got / sizeof(int32_t);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < t.Count[c]; ++i)
+                    if (size_t(c) * kSlots + i < values)
+                        t.Position[c][i] = old[c][i];
+            if (got == kOldPositionBytes)
+                ReadInUse(file, t);
+        } else {
+            int64_t positions[2][kSlots];
+            const size_t got = file.Read(positions, kPositionBytes);
+            const size_t values = got / sizeof(int64_t);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < kSlots; ++i)
+                    if (size_t(c) * kSlots + i < values)
+                        t.Position[c][i] = positions[c][i];
+            if (got == kPositionBytes)
+                ReadInUse(file, t);
+        }
+    }
+    file.Close();
+    const int64_t frames = DataFrames();
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kSlots; ++i)
+            t.Position[c][i] = std::clamp<int64_t>(t.Position[c][i], 0, frames > 0 ? frames : INT64_MAX);
+    return true;
+}
+
 void CDrawWave::LoadMarkers(int flag)
 {
     std::string path;
@@ -55,47 +100,8 @@ void CDrawWave::LoadMarkers(int flag)
     } else {
         path = MarkerPath;
     }
-    platform::File file;
-    if (!file.Open(path, platform::File::ModeRead)) {
+    if (!ReadMarkerFile(path, MarkerTable))
         ClearMarkers();
-    } else {
-        MarkerTableRecord& t = MarkerTable;
-        // Short reads leave the rest of the table as it was; what a file says is kept within the
-        // table and the data, whatever the file holds.
-        int32_t counts[2];
-        const size_t gotCounts = file.Read(counts, kCountBytes);
-        for (int c = 0; c < 2; ++c)
-            if (gotCounts >= (c + 1) * sizeof(int32_t))
-                t.Count[c] = std::clamp(counts[c], 0, kSlots);
-        if (gotCounts == kCountBytes) {
-            if (GetExtension(path) == "tim") {
-                int32_t old[2][kSlots];
-                const size_t got = file.Read(old, kOldPositionBytes);
-                const size_t values = got / sizeof(int32_t);
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < t.Count[c]; ++i)
-                        if (size_t(c) * kSlots + i < values)
-                            t.Position[c][i] = old[c][i];
-                if (got == kOldPositionBytes)
-                    ReadInUse(file);
-            } else {
-                int64_t positions[2][kSlots];
-                const size_t got = file.Read(positions, kPositionBytes);
-                const size_t values = got / sizeof(int64_t);
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < kSlots; ++i)
-                        if (size_t(c) * kSlots + i < values)
-                            t.Position[c][i] = positions[c][i];
-                if (got == kPositionBytes)
-                    ReadInUse(file);
-            }
-        }
-        file.Close();
-        const int64_t frames = DataFrames();
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < kSlots; ++i)
-                t.Position[c][i] = std::clamp<int64_t>(t.Position[c][i], 0, frames > 0 ? frames : INT64_MAX);
-    }
     MarkerDragState = 0;
     if (flag == 1) {
         SelChannel = 0;
@@ -104,7 +110,7 @@ void CDrawWave::LoadMarkers(int flag)
     MarkerPath = path;
 }
 
-void CDrawWave::ReadInUse(platform::File& file)
+void CDrawWave::ReadInUse(platform::File& file, MarkerTableRecord& t)
 {
     int32_t inUse[2][kSlots];
     const size_t got = file.Read(inUse, kInUseBytes);
@@ -112,7 +118,7 @@ void CDrawWave::ReadInUse(platform::File& file)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < kSlots; ++i)
             if (size_t(c) * kSlots + i < values)
-                MarkerTable.InUse[c][i] = inUse[c][i] != 0 ? 1 : 0;
+                t.InUse[c][i] = inUse[c][i] != 0 ? 1 : 0;
 }
 
 void CDrawWave::ClearMarkers()
@@ -125,40 +131,49 @@ void CDrawWave::ClearMarkers()
 
 int CDrawWave::IsMarkerFileCurrent()
 {
-    const MarkerTableRecord kept = MarkerTable;
-    LoadMarkers(0);
-    int same = 1;
-    for (int c = 0; c < 2 && same; ++c) {
-        const int n = std::clamp(kept.Count[c], 0, kSlots);
-        if (MarkerTable.Count[c] != kept.Count[c] ||
-            std::memcmp(MarkerTable.Position[c], kept.Position[c], n * sizeof(int64_t)) != 0 ||
-            std::memcmp(MarkerTable.InUse[c], kept.InUse[c], n * sizeof(int32_t)) != 0)
-            same = 0;
+    // The file is read beside the table, never into it: a live block drawn meanwhile shows the
+    // table, not what the file held.
+    std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
+    MarkerTableRecord stored = MarkerTable;
+    if (!ReadMarkerFile(MarkerPath, stored))
+        stored = MarkerTableRecord{};
+    MarkerDragState = 0;
+    for (int c = 0; c < 2; ++c) {
+        const int n = std::clamp(MarkerTable.Count[c], 0, kSlots);
+        if (stored.Count[c] != MarkerTable.Count[c] ||
+            std::memcmp(stored.Position[c], MarkerTable.Position[c], n * sizeof(int64_t)) != 0 ||
+            std::memcmp(stored.InUse[c], MarkerTable.InUse[c], n * sizeof(int32_t)) != 0)
+            return 0;
     }
-    MarkerTable = kept;
-    return same;
+    return 1;
 }
 
 int CDrawWave::SaveMarkers()
 {
     std::string path;
-    if (!GetMarkerFilePath(path) || IsMarkerFileCurrent())
-        return 1;
-    // A table read from a ".tim" file is written as ".mkf", which is read first from then on.
-    path = ChangeExtension(path, "mkf");
-    platform::File file;
-    const MarkerTableRecord& t = MarkerTable;
-    const bool written = file.Open(path, platform::File::ModeWrite | platform::File::ModeCreate |
-                                             platform::File::ModeTruncate) &&
-                         file.Write(t.Count, kCountBytes) == platform::WriteStatus::Ok &&
-                         file.Write(t.Position, kPositionBytes) == platform::WriteStatus::Ok &&
-                         file.Write(t.InUse, kInUseBytes) == platform::WriteStatus::Ok;
-    file.Close();
+    bool written;
+    {
+        // The table written is the one compared: no block of the refresh thread falls between.
+        std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
+        if (!GetMarkerFilePath(path) || IsMarkerFileCurrent())
+            return 1;
+        // A table read from a ".tim" file is written as ".mkf", which is read first from then on.
+        path = ChangeExtension(path, "mkf");
+        platform::File file;
+        const MarkerTableRecord& t = MarkerTable;
+        written = file.Open(path, platform::File::ModeWrite | platform::File::ModeCreate |
+                                      platform::File::ModeTruncate) &&
+                  file.Write(t.Count, kCountBytes) == platform::WriteStatus::Ok &&
+                  file.Write(t.Position, kPositionBytes) == platform::WriteStatus::Ok &&
+                  file.Write(t.InUse, kInUseBytes) == platform::WriteStatus::Ok;
+        file.Close();
+        if (written)
+            MarkerPath = path;
+    }
     if (!written) {
         platform::ShowMessage(FormatText("マーカーファイル %s を保存できませんでした。", path.c_str()), std::string(),
                               platform::MB_OK | platform::MB_ICONERROR);
         return 0;
     }
-    MarkerPath = path;
     return 1;
 }

@@ -193,6 +193,17 @@ void CPexamonView::OnUpdate(wxView*, wxObject*)
     Invalidate();
 }
 
+void CPexamonView::OnChangeFilename()
+{
+    // From the file name itself, which every open, save and recording sets, not from the
+    // document's title, which some of them set only afterwards.
+    wxWindow* frame = GetFrame();
+    const CPexamonDoc* doc = GetDocument();
+    if (!frame || !doc)
+        return;
+    frame->SetLabel(wxFileNameFromPath(doc->GetFilename()) + " - " + CPexamonApp::kAppName);
+}
+
 void CPexamonView::Invalidate()
 {
     if (m_pCanvas) {

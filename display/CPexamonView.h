@@ -49,6 +49,8 @@ public:
     // Run for each new or opened document: resets the graph's per-activity state, loads the markers.
     void OnInitialUpdate();
     void OnUpdate(wxView* sender, wxObject* hint) override;
+    // The main window's title follows the document: its file name, then the program's name.
+    void OnChangeFilename() override;
     // The framework's drawing request (paint, print): every file drawing goes through OnDraw(CDC*).
     void OnDraw(wxDC* dc) override;
     void OnDraw(CDC* dc);

@@ -137,11 +137,16 @@ void CPexamonView::OnFFTDisplay(wxCommandEvent&)
 
 void CPexamonView::On3DDisplay(wxCommandEvent&)
 {
+    // Each handler keeps its button's rule: a command queued before the button went grey comes all the same.
+    if (EngineBufferFlag(*this) >= kLongWindowFlag)
+        return;
     SetDisplayMode(3);
 }
 
 void CPexamonView::OnChartDisplay(wxCommandEvent&)
 {
+    if (EngineBufferFlag(*this) >= kLongWindowFlag)
+        return;
     SetDisplayMode(4);
 }
 
@@ -177,6 +182,8 @@ void CPexamonView::ApplyChannelMode()
 
 void CPexamonView::OnChannel1(wxCommandEvent&)
 {
+    if (DataChannels(*this) == 1)
+        return;
     Locked([&] {
         int& mode = m_graph.ChannelMode;
         if (mode == 0 || mode == 1)
@@ -190,6 +197,8 @@ void CPexamonView::OnChannel1(wxCommandEvent&)
 
 void CPexamonView::OnChannel2(wxCommandEvent&)
 {
+    if (DataChannels(*this) == 1)
+        return;
     Locked([&] {
         int& mode = m_graph.ChannelMode;
         if (mode == 0 || mode == 2)
@@ -203,6 +212,8 @@ void CPexamonView::OnChannel2(wxCommandEvent&)
 
 void CPexamonView::OnHoldReset(wxCommandEvent&)
 {
+    if (DisplayMode != 1 || m_graph.HoldFlag != 1)
+        return;
     Locked([&] {
         ClearBuffer(m_graph.HoldBuf1, CDrawWave::kHoldFloor);
         ClearBuffer(m_graph.HoldBuf2, CDrawWave::kHoldFloor);
@@ -267,6 +278,8 @@ void CPexamonView::OnTimeMarker(wxCommandEvent&)
         CloseTimeMarkerDialog();
         return;
     }
+    if (!FileLoaded())
+        return;
     // Owned by the main window, as a dialog made without a parent is.
     m_bTimeMarkerShown = true;
     m_pTimeMarkerDlg = new CTimeMarkerDlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, this);

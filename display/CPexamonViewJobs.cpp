@@ -139,7 +139,7 @@ void CPexamonView::OnAutoBlank(wxCommandEvent&)
 void CPexamonView::OnSaveSpectrumAscii(wxCommandEvent&)
 {
     CPexamonDoc* doc = GetDocument();
-    if (!doc || !doc->m_bLoaded)
+    if (!doc || !doc->m_bLoaded || m_graph.DisplayMode != 1)
         return;
     CAsciiSaveDlg dlg;
     dlg.m_strFileName = ChangeExtension(doc->m_Wave.m_CurrentPath.empty() ? doc->m_CurrentPath : doc->m_Wave.m_CurrentPath,

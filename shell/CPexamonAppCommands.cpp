@@ -53,8 +53,22 @@ void CPexamonApp::OnFileNew(wxCommandEvent&)
         m_pDocManager->CreateNewDocument();
 }
 
+namespace {
+
+// Recording, monitoring, playing (also paused) or loop playing: no file may be opened or saved.
+bool SoundBusy(const CPexamonDoc& doc)
+{
+    const CWaveWnd& w = doc.m_Wave;
+    return w.m_PlayPressed || w.m_Playing || w.m_Recording || w.m_Monitoring || w.m_Looping;
+}
+
+} // namespace
+
 void CPexamonApp::OnFileOpen(wxCommandEvent&)
 {
+    // Queued before the button went grey, the command still finds the sound running.
+    if (m_pDoc && SoundBusy(*m_pDoc))
+        return;
     platform::FileDialogRequest r;
     r.open = true;
     r.title = platform::LoadString(kOpenTitle);
@@ -73,6 +87,8 @@ void CPexamonApp::OnFileOpen(wxCommandEvent&)
 
 void CPexamonApp::OnFileSaveAs(wxCommandEvent&)
 {
+    if (m_pDoc && (!m_pDoc->m_bLoaded || SoundBusy(*m_pDoc)))
+        return;
     std::string scratch;
     DoSaveAsDialog(scratch);
 }
@@ -187,16 +203,6 @@ void CPexamonApp::OnAppAbout(wxCommandEvent&)
     about.ShowModal();
 }
 
-namespace {
-
-// Recording, monitoring, playing (also paused) or loop playing: no file may be opened or saved.
-bool SoundBusy(const CPexamonDoc& doc)
-{
-    const CWaveWnd& w = doc.m_Wave;
-    return w.m_PlayPressed || w.m_Playing || w.m_Recording || w.m_Monitoring || w.m_Looping;
-}
-
-} // namespace
 
 void CPexamonApp::OnUpdateFileOpen(wxUpdateUIEvent& event)
 {

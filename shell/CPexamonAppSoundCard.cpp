@@ -1,17 +1,14 @@
 // The choice of the playback and recording devices.
 #include <algorithm>
 
-#include "platform/profile/Profile.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/wave/WaveBackend.h"
 #include "shell/CPexamonApp.h"
 #include "shell/CSelectSoundCardDlg.h"
+#include "sound/StoredSoundDevice.h"
 
 namespace {
 
-constexpr const char* kSection = "SoundCard";
-constexpr const char* kOutputKey = "DevIdNo1";
-constexpr const char* kInputKey = "DevIdNo2";
 constexpr size_t kMaxListed = 10;
 
 std::vector<std::string> Listed(platform::WaveDevice::Direction direction)
@@ -44,23 +41,27 @@ std::optional<std::pair<int, int>> ShowSoundCardDialog(const CPexamonApp::SoundC
 
 bool CPexamonApp::SelectSoundCard(bool command)
 {
-    auto& profile = platform::Profile::Instance();
+    using Dir = platform::WaveDevice::Direction;
     SoundCardChoice choice;
-    choice.outputs = Listed(platform::WaveDevice::Direction::Output);
-    choice.output = profile.GetInt(kSection, kOutputKey, 0);
-    choice.inputs = Listed(platform::WaveDevice::Direction::Input);
-    choice.input = profile.GetInt(kSection, kInputKey, 0);
+    choice.outputs = Listed(Dir::Output);
+    choice.inputs = Listed(Dir::Input);
+    const StoredSoundDevice output = StoredSoundDevice::Read(Dir::Output);
+    const StoredSoundDevice input = StoredSoundDevice::Read(Dir::Input);
+    // The dialog shows the devices chosen, wherever the server lists them today.
+    bool gone = false;
+    choice.output = output.Resolve(choice.outputs, gone);
+    choice.input = input.Resolve(choice.inputs, gone);
     if (!command) {
         // At start-up the dialog comes only after it was once confirmed with nothing chosen.
-        if (choice.output != -1 || choice.input != -1)
+        if (output.number != -1 || input.number != -1)
             return true;
         choice.output = 0;
         choice.input = 0;
     }
     auto answer = m_soundCardChooser ? m_soundCardChooser(choice) : ShowSoundCardDialog(choice);
     if (answer) {
-        profile.WriteInt(kSection, kOutputKey, answer->first);
-        profile.WriteInt(kSection, kInputKey, answer->second);
+        StoredSoundDevice::Write(Dir::Output, answer->first, choice.outputs);
+        StoredSoundDevice::Write(Dir::Input, answer->second, choice.inputs);
     }
     return true;
 }

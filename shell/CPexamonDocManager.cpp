@@ -24,6 +24,11 @@ wxFileHistory* CPexamonDocManager::OnCreateFileHistory()
     return new wxFileHistory(CPexamonApp::kRecentFiles, ID_FILE_MRU_FILE1);
 }
 
+wxString CPexamonDocManager::MakeNewDocumentName()
+{
+    return wxString::FromUTF8("無題");
+}
+
 wxDocument* CPexamonDocManager::TheDocument()
 {
     const wxList& docs = GetDocuments();

@@ -14,6 +14,8 @@ public:
 
     wxDocument* CreateDocument(const wxString& path, long flags = 0) override;
     wxFileHistory* OnCreateFileHistory() override;
+    // The name of a document without a file, as the main window's title shows it.
+    wxString MakeNewDocumentName() override;
 
     // The document, or null before the first one was made.
     wxDocument* TheDocument();

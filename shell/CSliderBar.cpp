@@ -22,6 +22,9 @@ CSliderBar::Action CSliderBar::ActionFor(int displayMode, int code)
         case SB_PAGELEFT:
         case SB_PAGERIGHT:
         case SB_THUMBTRACK:
+        // Home and End jump as far as a page step can: the picture follows them the same way.
+        case SB_LEFT:
+        case SB_RIGHT:
             return Action::Redraw;
         case SB_LINELEFT:
             return Action::KeyLeft;

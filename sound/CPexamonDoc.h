@@ -63,6 +63,10 @@ public:
     void OnUpdateWaveletFilter(wxUpdateUIEvent& event);
     void OnUpdateFileInfo(wxUpdateUIEvent& event);
     void OnUpdateAutoBlank(wxUpdateUIEvent& event);
+    // The enabling rule of a command of the document (or of blank detection) as things stand now.
+    // The update handlers grey the buttons by it, and every handler obeys it too: a command
+    // queued before the buttons were brought up to date reaches its handler all the same.
+    bool CommandEnabled(int command) const;
     // Stops whatever runs; 1 when something was stopped.
     int StopAll();
 

@@ -11,6 +11,7 @@
 #include "shell/CPexamonApp.h"
 #include "shell/CProgressDlg.h"
 #include "shell/CWaveletFilterDlg.h"
+#include "shell/CommandIds.h"
 #include "sound/CPexamonDoc.h"
 #include "sound/DiskSpace.h"
 #include "sound/Paths.h"
@@ -41,7 +42,7 @@ std::string DriveTooFullText(const std::string& folder, int64_t bytes)
 void CPexamonDoc::OnWaveletFilter(wxCommandEvent&)
 {
     CWaveWnd& w = m_Wave;
-    if (w.m_PlayPressed || w.m_Playing || w.m_Recording || w.m_Monitoring || w.m_Looping || m_CurrentPath.empty())
+    if (!CommandEnabled(ID_WAVELET_FILTER) || w.m_PlayPressed)
         return;
     const std::string target = m_Rec.TempFileName;
     const int64_t size = FileSize(m_CurrentPath);
@@ -114,6 +115,8 @@ int CPexamonDoc::RunCopyJob(const std::string& source, const std::string& target
 
 void CPexamonDoc::OnFileInfo(wxCommandEvent&)
 {
+    if (!CommandEnabled(ID_FILE_INFO))
+        return;
     CFileInfoDlg dlg(&m_Wave);
     dlg.DoModal();
 }

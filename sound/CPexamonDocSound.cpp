@@ -6,6 +6,7 @@
 
 #include "display/CPexamonView.h"
 #include "shell/CPexamonApp.h"
+#include "shell/CommandIds.h"
 #include "sound/CPexamonDoc.h"
 #include "sound/Timing.h"
 
@@ -49,7 +50,7 @@ void CPexamonDoc::ResetLiveDisplay(Start start)
 
 void CPexamonDoc::OnRecord(wxCommandEvent&)
 {
-    if (m_Wave.m_Recording)
+    if (!CommandEnabled(ID_RECORD) || m_Wave.m_Recording)
         return;
     // An unsaved recording lives in the file the new one would overwrite: it is asked for first,
     // and a question closed without an answer records nothing.
@@ -91,6 +92,8 @@ void CPexamonDoc::OnRecord(wxCommandEvent&)
 
 void CPexamonDoc::OnMonitor(wxCommandEvent&)
 {
+    if (!CommandEnabled(ID_MONITOR))
+        return;
     if (m_Wave.m_Monitoring) {
         m_Wave.StopMonitor();
         ReturnToCurrentFile();
@@ -122,6 +125,8 @@ void CPexamonDoc::ReturnToCurrentFile()
 
 void CPexamonDoc::OnPlay(wxCommandEvent&)
 {
+    if (!CommandEnabled(ID_PLAY))
+        return;
     if (m_Wave.m_Paused) {
         m_Wave.m_PlayPressed = 1;
         return;
@@ -139,6 +144,8 @@ void CPexamonDoc::OnPlay(wxCommandEvent&)
 
 void CPexamonDoc::OnLoopPlay(wxCommandEvent&)
 {
+    if (!CommandEnabled(ID_LOOP_PLAY))
+        return;
     if (!Frame().SliderBarDocument()) {
         Frame().SetSliderBarDocument(this);
         Frame().SetSliderRange(0, m_Wave.m_DataLength, true);
@@ -155,6 +162,8 @@ void CPexamonDoc::OnLoopPlay(wxCommandEvent&)
 
 void CPexamonDoc::OnPause(wxCommandEvent& event)
 {
+    if (!CommandEnabled(ID_PAUSE))
+        return;
     if (m_Wave.m_Paused) {
         m_Wave.m_Paused = 0;
         if (m_Wave.m_PlayPressed)
@@ -166,6 +175,8 @@ void CPexamonDoc::OnPause(wxCommandEvent& event)
 
 void CPexamonDoc::OnStop(wxCommandEvent&)
 {
+    if (!CommandEnabled(ID_STOP))
+        return;
     StopAll();
 }
 
@@ -260,11 +271,15 @@ void CPexamonDoc::Wind(int direction)
 
 void CPexamonDoc::OnForward(wxCommandEvent&)
 {
+    if (!CommandEnabled(ID_FORWARD))
+        return;
     Wind(1);
 }
 
 void CPexamonDoc::OnRewind(wxCommandEvent&)
 {
+    if (!CommandEnabled(ID_REWIND))
+        return;
     Wind(-1);
 }
 
@@ -273,87 +288,83 @@ bool CPexamonDoc::CurrentFileExists() const
     return !m_CurrentPath.empty() && CWaveWnd::FileExists(m_CurrentPath);
 }
 
-namespace {
-
-// The engine's states as the enabling rules name them.
-struct States {
-    bool R, M, P, S, L, Z, D;
-};
-
-States StatesOf(const CPexamonDoc& doc)
+bool CPexamonDoc::CommandEnabled(int command) const
 {
-    const CWaveWnd& w = doc.m_Wave;
-    return States{w.m_Recording != 0, w.m_Monitoring != 0, w.m_Playing != 0, w.m_PlayPressed != 0,
-                  w.m_Looping != 0,   w.m_Paused != 0,     doc.m_bLoaded != 0};
+    const CWaveWnd& w = m_Wave;
+    const bool R = w.m_Recording != 0, M = w.m_Monitoring != 0, P = w.m_Playing != 0, S = w.m_PlayPressed != 0,
+               L = w.m_Looping != 0, D = m_bLoaded != 0;
+    switch (command) {
+    case ID_RECORD: return !S && !M && !L;
+    case ID_MONITOR: return !S && !R && !L;
+    case ID_PLAY: return D && !R && !M && !L;
+    case ID_LOOP_PLAY: return D && !R && !M && !S;
+    case ID_PAUSE: return !M;
+    case ID_STOP: return S || R || M || L;
+    case ID_FORWARD:
+    case ID_REWIND: return D && !R && !M;
+    case ID_WAVELET_FILTER: return !P && !R && !M && !L && CurrentFileExists();
+    case ID_FILE_INFO: return P || R || L || CurrentFileExists();
+    case ID_AUTO_BLANK: return D;
+    default: return true;
+    }
 }
-
-} // namespace
 
 void CPexamonDoc::OnUpdateRecord(wxUpdateUIEvent& event)
 {
-    const States s = StatesOf(*this);
-    event.Enable(!s.S && !s.M && !s.L);
-    event.Check(s.R);
+    event.Enable(CommandEnabled(ID_RECORD));
+    event.Check(m_Wave.m_Recording != 0);
 }
 
 void CPexamonDoc::OnUpdateMonitor(wxUpdateUIEvent& event)
 {
-    const States s = StatesOf(*this);
-    event.Enable(!s.S && !s.R && !s.L);
-    event.Check(s.M);
+    event.Enable(CommandEnabled(ID_MONITOR));
+    event.Check(m_Wave.m_Monitoring != 0);
 }
 
 void CPexamonDoc::OnUpdatePlay(wxUpdateUIEvent& event)
 {
-    const States s = StatesOf(*this);
-    event.Enable(s.D && !s.R && !s.M && !s.L);
-    event.Check(s.S);
+    event.Enable(CommandEnabled(ID_PLAY));
+    event.Check(m_Wave.m_PlayPressed != 0);
 }
 
 void CPexamonDoc::OnUpdateLoopPlay(wxUpdateUIEvent& event)
 {
-    const States s = StatesOf(*this);
-    event.Enable(s.D && !s.R && !s.M && !s.S);
-    event.Check(s.L);
+    event.Enable(CommandEnabled(ID_LOOP_PLAY));
+    event.Check(m_Wave.m_Looping != 0);
 }
 
 void CPexamonDoc::OnUpdatePause(wxUpdateUIEvent& event)
 {
-    const States s = StatesOf(*this);
-    event.Enable(!s.M);
-    event.Check(s.Z);
+    event.Enable(CommandEnabled(ID_PAUSE));
+    event.Check(m_Wave.m_Paused != 0);
 }
 
 void CPexamonDoc::OnUpdateStop(wxUpdateUIEvent& event)
 {
-    const States s = StatesOf(*this);
-    event.Enable(s.S || s.R || s.M || s.L);
+    event.Enable(CommandEnabled(ID_STOP));
 }
 
 void CPexamonDoc::OnUpdateForward(wxUpdateUIEvent& event)
 {
-    const States s = StatesOf(*this);
-    event.Enable(s.D && !s.R && !s.M);
+    event.Enable(CommandEnabled(ID_FORWARD));
 }
 
 void CPexamonDoc::OnUpdateRewind(wxUpdateUIEvent& event)
 {
-    OnUpdateForward(event);
+    event.Enable(CommandEnabled(ID_REWIND));
 }
 
 void CPexamonDoc::OnUpdateWaveletFilter(wxUpdateUIEvent& event)
 {
-    const States s = StatesOf(*this);
-    event.Enable(!s.P && !s.R && !s.M && !s.L && CurrentFileExists());
+    event.Enable(CommandEnabled(ID_WAVELET_FILTER));
 }
 
 void CPexamonDoc::OnUpdateFileInfo(wxUpdateUIEvent& event)
 {
-    const States s = StatesOf(*this);
-    event.Enable(s.P || s.R || s.L || CurrentFileExists());
+    event.Enable(CommandEnabled(ID_FILE_INFO));
 }
 
 void CPexamonDoc::OnUpdateAutoBlank(wxUpdateUIEvent& event)
 {
-    event.Enable(m_bLoaded != 0);
+    event.Enable(CommandEnabled(ID_AUTO_BLANK));
 }

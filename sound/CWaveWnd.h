@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <wx/event.h>
 
@@ -167,6 +168,10 @@ private:
     void WriteSettings();
     // Shows the device's text for the code with a warning icon.
     void ShowDeviceError(platform::WaveResult code);
+    // The number of the stored device of that direction in today's list (names), found by its
+    // name when the list changed order; a named device that is gone is told once while it stays
+    // away, and the default device stands in for it.
+    int ChosenDevice(platform::WaveDevice::Direction direction, const std::vector<std::string>& names);
     int QueueAllInput();
     // The capture buffers made and queued on the input device, nothing else touched yet; 0 while
     // a capture runs, or with the device closed when either step fails.
@@ -198,6 +203,7 @@ private:
     int m_InputOrderCount = 0;
     int64_t m_HeaderUpdatedAt = 0;              // recorded bytes when the header was last rewritten
     bool m_RecordFaultTold = false;             // the user has heard of a fault of this recording's file
+    std::string m_GoneDeviceTold[2];            // output, input: the chosen device last told gone
 
     static EngineHost s_NoHost;
     EngineHost* m_pHost = &s_NoHost;

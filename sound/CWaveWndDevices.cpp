@@ -11,6 +11,8 @@
 #include "platform/strings/StringTable.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/wave/WaveBackend.h"
+#include "sound/Common.h"
+#include "sound/StoredSoundDevice.h"
 
 wxDEFINE_EVENT(EVT_WAVEIN_DATA, platform::WaveEvent);
 wxDEFINE_EVENT(EVT_WAVEOUT_DONE, platform::WaveEvent);
@@ -141,10 +143,32 @@ void CWaveWnd::ShowDeviceError(platform::WaveResult code)
     Warn(m_ErrorText);
 }
 
+int CWaveWnd::ChosenDevice(Dir direction, const std::vector<std::string>& names)
+{
+    const StoredSoundDevice stored = StoredSoundDevice::Read(direction);
+    bool gone = false;
+    const int device = stored.Resolve(names, gone);
+    std::string& told = m_GoneDeviceTold[direction == Dir::Output ? 0 : 1];
+    if (!gone) {
+        told.clear();
+        return device;
+    }
+    if (told != stored.name) {
+        told = stored.name;
+        Warn(FormatText(direction == Dir::Output ? "選択した再生用サウンドカード「%s」が見つかりません。\n"
+                                                   "既定のサウンドカードを使います。"
+                                                 : "選択した録音用サウンドカード「%s」が見つかりません。\n"
+                                                   "既定のサウンドカードを使います。",
+                        stored.name.c_str()));
+    }
+    return device;
+}
+
 int CWaveWnd::OpenOutput(const std::string& path, WAVEFORMATEX& out)
 {
     auto& backend = platform::WaveBackend::Current();
-    const int count = static_cast<int>(backend.DeviceNames(Dir::Output).size());
+    const std::vector<std::string> names = backend.DeviceNames(Dir::Output);
+    const int count = static_cast<int>(names.size());
     if (count == 0) {
         Warn(platform::LoadString(kStrNoSoundCard));
         return 0;
@@ -159,7 +183,7 @@ int CWaveWnd::OpenOutput(const std::string& path, WAVEFORMATEX& out)
     m_FileByteCounter = 0;
     m_WaveRunState = kRunning;
 
-    const int device = platform::Profile::Instance().GetInt("SoundCard", "DevIdNo1", 0);
+    const int device = ChosenDevice(Dir::Output, names);
     if (device >= count) {
         Warn(kBadSelection);
         return 0;
@@ -177,7 +201,8 @@ int CWaveWnd::OpenInput(const std::string& path, int sampling, int bit, int chan
                         WAVEFORMATEX& out)
 {
     auto& backend = platform::WaveBackend::Current();
-    const int count = static_cast<int>(backend.DeviceNames(Dir::Input).size());
+    const std::vector<std::string> names = backend.DeviceNames(Dir::Input);
+    const int count = static_cast<int>(names.size());
     if (count == 0) {
         Warn(platform::LoadString(kStrNoSoundCard));
         return 0;
@@ -187,7 +212,7 @@ int CWaveWnd::OpenInput(const std::string& path, int sampling, int bit, int chan
     m_FileByteCounter = 0;
     m_WaveRunState = kRunning;
 
-    const int device = platform::Profile::Instance().GetInt("SoundCard", "DevIdNo2", 0);
+    const int device = ChosenDevice(Dir::Input, names);
     if (device >= count) {
         Warn(kBadSelection);
         return 0;

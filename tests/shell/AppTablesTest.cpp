@@ -110,9 +110,9 @@ TEST(PositionSlider, ScrollActionsByDisplayModeAndCode)
     using A = CSliderBar::Action;
     // Rows: display modes 0..4; columns: scroll codes 0..8.
     const A table[5][9] = {
-        {A::KeyLeft, A::KeyRight, A::Redraw, A::Redraw, A::None, A::Redraw, A::None, A::None, A::None},
-        {A::KeyLeft, A::KeyRight, A::Redraw, A::Redraw, A::None, A::Redraw, A::None, A::None, A::None},
-        {A::KeyLeft, A::KeyRight, A::Redraw, A::Redraw, A::None, A::Redraw, A::None, A::None, A::None},
+        {A::KeyLeft, A::KeyRight, A::Redraw, A::Redraw, A::None, A::Redraw, A::Redraw, A::Redraw, A::None},
+        {A::KeyLeft, A::KeyRight, A::Redraw, A::Redraw, A::None, A::Redraw, A::Redraw, A::Redraw, A::None},
+        {A::KeyLeft, A::KeyRight, A::Redraw, A::Redraw, A::None, A::Redraw, A::Redraw, A::Redraw, A::None},
         {A::None, A::None, A::None, A::None, A::None, A::None, A::None, A::None, A::Redraw},
         {A::None, A::None, A::None, A::None, A::None, A::None, A::None, A::None, A::Redraw},
     };

@@ -8,6 +8,7 @@
 
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/toolbar.h>
 
 #include "platform/profile/Profile.h"
 #include "platform/ui/MessageBox.h"
@@ -75,6 +76,54 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
 void Pump(int ms)
 {
     PumpUntil([] { return false; }, ms);
+}
+
+testsupport::ScreenPoint CentreOf(wxWindow* window)
+{
+    const wxRect r = window->GetScreenRect();
+    return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+testsupport::ScreenPoint ToolCentre(wxToolBar* bar, int id)
+{
+    // The toolkit keeps its buttons' places to itself; the bar says which button the pointer
+    // has entered. The pointer goes along the bar's middle until it has crossed the button.
+    struct Entered {
+        void On(wxCommandEvent& e)
+        {
+            tool = e.GetInt();
+            e.Skip();
+        }
+        int tool = wxID_NONE;
+    } entered;
+    int& under = entered.tool;
+    bar->Bind(wxEVT_TOOL_ENTER, &Entered::On, &entered);
+    const wxRect r = bar->GetScreenRect();
+    const int y = r.y + r.height / 2;
+    int first = -1, last = -1;
+    for (int x = r.x + 1; x < r.GetRight() && (first < 0 || last == x - 3); x += 3) {
+        std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y)).c_str());
+        const int before = under;
+        PumpUntil([&] { return under != before; }, 20);
+        if (under == id) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    }
+    bar->Unbind(wxEVT_TOOL_ENTER, &Entered::On, &entered);
+    EXPECT_GE(first, 0) << "no button of command " << id << " under the pointer";
+    return {(first + last) / 2, y};
+}
+
+void PointAt(wxWindow* window)
+{
+    wxWindow* top = wxGetTopLevelParent(window);
+    top->Raise();
+    Pump(50);
+    const testsupport::ScreenPoint p = CentreOf(window);
+    std::system(("xdotool mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y)).c_str());
+    Pump(50);
 }
 
 Session::Session()

@@ -6,6 +6,10 @@
 
 #include "shell/CPexamonApp.h"
 #include "support/TempDir.h"
+#include "support/XInput.h"
+
+class wxToolBar;
+class wxWindow;
 
 namespace apptest {
 
@@ -13,6 +17,12 @@ CPexamonApp& App();
 // Runs the event loop's work (events, timers, paints, idle) for the time.
 void Pump(int ms);
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs);
+
+// Where a user would point: the middle of a window, or of a tool bar's button, on the screen.
+testsupport::ScreenPoint CentreOf(wxWindow* window);
+testsupport::ScreenPoint ToolCentre(wxToolBar* bar, int id);
+// The main window shown in front with the pointer over the window: the keys typed then reach it.
+void PointAt(wxWindow* window);
 
 class Session {
 public:
