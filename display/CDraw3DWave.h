@@ -106,6 +106,8 @@ public:
     // (the markers found so far are kept).
     static constexpr int kBlankBlockBytes = 9600000;
     int DetectBlanks(const WaveSource& source, int levelDb, int timeMs, JobProgress* progress);
+    // DetectBlanks over the source inside the view's progress runner; the runner's result.
+    int AutoDetectBlanks(const WaveSource& source, int levelDb, int timeMs, GraphViewHost* view);
 
     // The marker table's order and the markers the mouse adds (CDraw3DWaveMarkers.cpp).
     void SortMarkers();

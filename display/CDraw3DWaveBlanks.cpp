@@ -11,6 +11,15 @@
 #include "sound/SampleConversion.h"
 #include "sound/Timing.h"
 
+int CDraw3DWave::AutoDetectBlanks(const WaveSource& source, int levelDb, int timeMs, GraphViewHost* view)
+{
+    if (!view)
+        return 0;
+    return view->RunBlankJob(source.path, [this, source, levelDb, timeMs](JobProgress* progress) {
+        return DetectBlanks(source, levelDb, timeMs, progress);
+    });
+}
+
 int CDraw3DWave::DetectBlanks(const WaveSource& source, int levelDb, int timeMs, JobProgress* progress)
 {
     platform::File file;

@@ -6,11 +6,11 @@
 
 #include "display/CDraw3DWave.h"
 #include "display/LabelFormat.h"
+#include "display/OctaveBandWalk.h"
 #include "platform/gdi/CDC.h"
 
 namespace {
 
-constexpr int kMaxBandSteps = 4 * CDraw3DWave::kBandStore;
 constexpr int kMaxLabels = 2000;
 // PrevBandX of a chart pane: end x of the last column, its start x, its index.
 constexpr int kLastEnd = 0;
@@ -257,30 +257,32 @@ void CDraw3DWave::FillBandColumn(CDC* dc, const float* values, int xs, int top, 
     }
     const ColumnRows rows{u0, u1, top, bottom};
     auto level = [&](int i) { return std::clamp(double(values[i]), min, max); };
-    double edge = NextBandEdge(uOf(from), Spector, 1);
+    OctaveBandWalk walk(BandTable(Spector));
     int start = rows.Row(uOf(from));
+    if (!walk.Reach(uOf(from))) {
+        // Every shown bin lies beyond the table's last band: the column shows no level.
+        FillValueCell(dc, xs, start, xe, bottom, min, max, min);
+        return;
+    }
     double band = level(from);
     for (int i = from + 1; i <= to; ++i) {
         const double u = uOf(i);
-        if (!(u > edge)) {
+        if (walk.Holds(u)) {
             band = std::max(band, level(i));
             continue;
         }
-        int r = rows.Row(edge);
-        FillValueCell(dc, xs, start, xe, r, band, max, min);
-        start = r;
         // Bands narrower than a bin hold no bin of their own: they take the closed band's colour.
-        double next = NextBandEdge(edge, Spector, 1);
-        for (int k = 0; k < kMaxBandSteps && next < u; ++k) {
-            r = rows.Row(next);
+        do {
+            const int r = rows.Row(walk.UpperNote());
             FillValueCell(dc, xs, start, xe, r, band, max, min);
             start = r;
-            next = NextBandEdge(next, Spector, 1);
-        }
-        edge = NextBandEdge(u, Spector, 1);
+        } while (walk.Next() && !walk.Holds(u));
+        if (walk.Done())
+            break;
         band = level(i);
     }
-    FillValueCell(dc, xs, start, xe, bottom, band, max, min);
+    // Past the table's last band the column shows no level.
+    FillValueCell(dc, xs, start, xe, bottom, walk.Done() ? min : band, max, min);
 }
 
 void CDraw3DWave::FillValueCell(CDC* dc, int left, int top, int right, int bottom, double v, double max, double min)

@@ -8,14 +8,13 @@
 
 #include "display/CDraw3DWave.h"
 #include "display/LabelFormat.h"
+#include "display/OctaveBandWalk.h"
 #include "platform/gdi/CDC.h"
 
 namespace {
 
 constexpr double kRangeReset = 1e10;
 constexpr uint32_t kDefaultBytesPerSecond = 176400;
-// No band walk takes more steps than the finest table has edges, and then some.
-constexpr int kMaxBandSteps = 4 * CDraw3DWave::kBandStore;
 
 int Round(double v)
 {
@@ -343,38 +342,31 @@ void CDraw3DWave::DrawBandLineHidden(CDC* dc, const float* values, double sx, do
         lastEnd = xe;
     };
 
-    double edge = NextBandEdge(uOf(from), Spector, 1);
+    OctaveBandWalk walk(BandTable(Spector));
     double level = values[from];
     int xs = xOf(uOf(from));
-    for (int i = from + 1; i <= to; ++i) {
-        SwitchColourRange(dc, i, inRange, normal, coloured);
-        const double u = uOf(i);
-        if (!(u > edge)) {
-            level = std::max(level, double(values[i]));
-            continue;
+    if (walk.Reach(uOf(from))) {
+        for (int i = from + 1; i <= to; ++i) {
+            SwitchColourRange(dc, i, inRange, normal, coloured);
+            const double u = uOf(i);
+            if (walk.Holds(u)) {
+                level = std::max(level, double(values[i]));
+                continue;
+            }
+            // Bands narrower than a bin hold no bin of their own: they repeat the closed band's level.
+            do {
+                const int xe = xOf(walk.UpperNote());
+                band(xs, xe, level);
+                xs = xe;
+            } while (walk.Next() && !walk.Holds(u));
+            if (walk.Done())
+                break;
+            level = values[i];
         }
-        int xe = xOf(edge);
-        band(xs, xe, level);
-        xs = xe;
-        // Bands narrower than a bin hold no bin of their own: they repeat the closed band's level.
-        double next = NextBandEdge(edge, Spector, 1);
-        for (int k = 0; k < kMaxBandSteps && next < u; ++k) {
-            xe = xOf(next);
-            band(xs, xe, level);
-            xs = xe;
-            next = NextBandEdge(next, Spector, 1);
-        }
-        edge = NextBandEdge(u, Spector, 1);
-        level = values[i];
     }
-    const double uLast = uOf(to);
-    for (int k = 0; k < kMaxBandSteps && edge < uLast; ++k) {
-        const int xe = xOf(edge);
-        band(xs, xe, level);
-        xs = xe;
-        edge = NextBandEdge(edge, Spector, 1);
-    }
-    if (lastEnd != xR)
+    if (walk.Done())
+        DrawHiddenSegment(dc, baseFrom, yB, xR, yB, pane);   // past the last band: along the base
+    else if (lastEnd != xR)
         band(xs, xR, level);
     dc->SelectObject(oldPen);
 }

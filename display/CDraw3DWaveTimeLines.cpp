@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "display/CDraw3DWave.h"
+#include "display/OctaveBandWalk.h"
 #include "display/LabelFormat.h"
 #include "platform/gdi/CDC.h"
 
@@ -229,6 +230,14 @@ void CDraw3DWave::DrawBandRidges3D(CDC* dc, const float* values, double max, dou
         ++index;
     };
 
+    // The table's last band ends at its own upper edge: bins above it belong to no band.
+    const OctaveBandWalk walk(BandTable(Spector));
+    while (walk.Valid() && to >= from && uOf(to) > walk.TopNote())
+        --to;
+    if (!walk.Valid() || to < from) {
+        dc->SelectObject(oldPen);
+        return;
+    }
     double upper = uOf(to);
     double lower = NextBandEdge(upper, Spector, -1);
     double level = values[to];

@@ -1,7 +1,5 @@
-// The spectrum text export: one CSV row per bin of the chosen range, or per octave band drawn.
-// The columns are the curves the display shows: per shown channel its live level, then per shown
-// channel its hold level (when peak hold is on), so a hidden channel or a hidden curve is not
-// written and the overlay layouts write the curves they draw.
+// The spectrum text export: one CSV row per bin of the chosen range, or per octave band drawn,
+// in the layout of the data's channel count whatever the display shows.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -49,12 +47,13 @@ int CDrawWave::SaveSpectrumText(std::string& path, int freqA, int freqB, int fre
         return 0;
     }
 
-    // The curves shown, in the order of the columns.
+    // The columns are fixed by the channel count: the level of each channel, then with peak hold
+    // the hold of each channel. A value the last paint did not make (a hidden channel, a curve the
+    // overlay does not draw) is an empty field.
     const bool stereo = DataFormat.nChannels == 2;
-    const bool shown[2] = {Channel1Shown != 0 || !(stereo && Channel2Shown), stereo && Channel2Shown != 0};
+    const int channels = stereo ? 2 : 1;
+    const bool shown[2] = {!stereo || Channel1Shown != 0, stereo && Channel2Shown != 0};
     const int overlay = shown[0] && shown[1] ? OverlayMode : 0;
-    const bool live = overlay != 2;
-    const bool hold = overlay == 2 || (HoldFlag && overlay != 1);
     std::vector<Column> columns;
     std::vector<float> bandFreqs;
     const bool bands = Spector != 0;
@@ -65,25 +64,24 @@ int CDrawWave::SaveSpectrumText(std::string& path, int freqA, int freqB, int fre
             col.bands[BandRows.bandFreq[slot][j]] = values[j];
             bandFreqs.push_back(BandRows.bandFreq[slot][j]);
         }
-        columns.push_back(std::move(col));
+        return col;
     };
-    for (int kind = 0; kind < 2; kind++) {   // live columns, then hold columns
-        if ((kind == 0 && !live) || (kind == 1 && !hold))
-            continue;
-        for (int c = 0; c < 2; c++) {
-            if (!shown[c])
-                continue;
-            if (!bands) {
-                Column col;
+    for (int kind = 0; kind < (HoldFlag ? 2 : 1); kind++) {   // level columns, then hold columns
+        for (int c = 0; c < channels; c++) {
+            Column col;
+            if (!shown[c]) {
+                // a hidden channel has no spectrum
+            } else if (!bands) {
                 col.bins = kind == 0 ? (c == 0 ? ChannelBuf1 : ChannelBuf2) : (c == 0 ? HoldBuf1 : HoldBuf2);
-                columns.push_back(col);
             } else if (overlay == 0) {
                 // Separate panes: each channel's bars in its own slot, live in level, hold in hold.
-                bandColumn(c, kind == 0 ? BandRows.level[c] : BandRows.hold[c]);
-            } else {
-                // Overlaid: both channels' bars in slot 0, channel 1 in level, channel 2 in hold.
-                bandColumn(0, c == 0 ? BandRows.level[0] : BandRows.hold[0]);
+                col = bandColumn(c, kind == 0 ? BandRows.level[c] : BandRows.hold[c]);
+            } else if (kind == (overlay == 1 ? 0 : 1)) {
+                // Overlaid, only the live (1) or only the hold (2) bars are drawn, both channels' in
+                // slot 0: channel 1 in level, channel 2 in hold.
+                col = bandColumn(0, c == 0 ? BandRows.level[0] : BandRows.hold[0]);
             }
+            columns.push_back(std::move(col));
         }
     }
     std::sort(bandFreqs.begin(), bandFreqs.end());

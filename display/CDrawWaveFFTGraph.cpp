@@ -6,15 +6,9 @@
 
 #include "display/CDrawWave.h"
 #include "display/LabelFormat.h"
+#include "display/OctaveBandWalk.h"
 #include "platform/gdi/CDC.h"
 #include "appbase/CPexamonAppBase.h"
-
-namespace {
-
-// Walks over band boundaries never take more steps than the largest table has edges, and then some.
-constexpr int kMaxBandSteps = 4 * 220;
-
-} // namespace
 
 bool CDrawWave::ReadableBins(int c, int& from, int& to) const
 {
@@ -237,14 +231,18 @@ void CDrawWave::DrawOctaveBars(CDC* dc, const float* values, double xScale, doub
     auto bar = [&](int x0, int x1, double level) { dc->Rectangle(x0 + 1, yOf(level), x1 - 1, bottom); };
 
     const double s = axisOf(from);
-    int xPrev = xOf(s);
-    double upper = BandBoundaryNote(s, Spector, 1);
-    double level = values[from];
-    double centre = BandBoundaryNote(s, Spector, 0);
+    OctaveBandWalk walk(BandTable(Spector));
     BandRows.count[c] = 0;
+    if (!walk.Reach(s)) {
+        // Every shown bin lies beyond the table's last band: no bars.
+        dc->SelectObject(oldPen);
+        dc->SelectObject(oldBrush);
+        return;
+    }
+    int xPrev = xOf(s);
+    double level = values[from];
     const int cs = static_cast<int>(HzToBin(nColorStart)), ce = static_cast<int>(HzToBin(nColorEnd));
     bool colourBand = false;
-    bool beyondTable = false;
     for (int i = from; i <= to; ++i) {
         if (selector == 2 && n3DColorFlag2) {
             if (!colourBand && cs <= i && i <= ce) {
@@ -255,43 +253,26 @@ void CDrawWave::DrawOctaveBars(CDC* dc, const float* values, double xScale, doub
                 dc->SelectObject(&penA);
             }
         }
-        double u = axisOf(i);
-        if (!(u > upper)) {
+        const double u = axisOf(i);
+        if (walk.Holds(u)) {
             level = std::max(level, double(values[i]));
             continue;
         }
-        // The band is complete.
-        int xr = std::min(xOf(upper), right);
-        bar(xPrev, xr, level);
-        AddBandRow(centre, level, selector, c);
-        xPrev = xr;
-        double bandTop = BandBoundaryNote(u, Spector, 1);
-        if (!(bandTop > upper)) {
-            // No band edge of the table lies above this bin: the rest of the range is beyond the
-            // table and gets no bars (the lookup's default would send the walk backwards).
-            beyondTable = true;
-            break;
-        }
-        // Bands narrower than a bin hold no bin: they repeat the completed band's level.
-        double nb = BandBoundaryNote(upper, Spector, 1);
-        centre = BandBoundaryNote(upper, Spector, 0);
-        for (int k = 0; k < kMaxBandSteps && bandTop > nb && nb > upper; ++k) {
-            int x = std::min(xOf(nb), right);
-            bar(xPrev, x, level);
-            AddBandRow(centre, level, selector, c);
-            xPrev = x;
-            double next = BandBoundaryNote(nb, Spector, 1);
-            if (!(next > nb))
-                break;
-            nb = next;
-            centre = BandBoundaryNote(nb, Spector, 0);
-        }
-        upper = bandTop;
+        // The band is complete; the bands after it that hold no bin (narrower than a bin at low
+        // frequencies) repeat its level, each under its own centre.
+        do {
+            const int xr = std::min(xOf(walk.UpperNote()), right);
+            bar(xPrev, xr, level);
+            AddBandRow(walk.CentreNote(), level, selector, c);
+            xPrev = xr;
+        } while (walk.Next() && !walk.Holds(u));
+        if (walk.Done())
+            break;   // the rest of the range lies beyond the table's last band: no bars
         level = values[i];
     }
-    if (!beyondTable && xPrev != right) {
+    if (!walk.Done() && xPrev != right) {
         bar(xPrev, right, level);
-        AddBandRow(centre, level, selector, c);
+        AddBandRow(walk.CentreNote(), level, selector, c);
     }
     dc->SelectObject(oldPen);
     dc->SelectObject(oldBrush);

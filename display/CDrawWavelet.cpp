@@ -226,14 +226,12 @@ void CDrawWavelet::UpdateYRange()
 
 void CDrawWavelet::WaveletExtremes(double& signalMax, double& signalMin, double* levelMax, double* levelMin)
 {
+    // Symmetric about 0 by the larger magnitude, so that a range of negative values alone still
+    // runs from +M down to -M.
     auto symmetric = [](double a, double b, double& hi, double& lo) {
-        if (std::fabs(b) <= std::fabs(a)) {
-            hi = a;
-            lo = -a;
-        } else {
-            hi = -b;
-            lo = b;
-        }
+        const double m = std::max(std::fabs(a), std::fabs(b));
+        hi = m;
+        lo = -m;
     };
     const bool shown[2] = {Channel1Shown != 0, Channel2Shown != 0};
     const float* samples[2] = {ChannelBuf1, ChannelBuf2};
@@ -293,8 +291,7 @@ void CDrawWavelet::WaveletExtremes(double& signalMax, double& signalMin, double*
         commonLow = std::min(commonLow, lo);
     }
     if (CommonScaleFlg == 1) {
-        if (std::fabs(commonLow) > std::fabs(common))
-            common = -commonLow;
+        common = std::max(std::fabs(common), std::fabs(commonLow));
         for (int level = first; level <= last; ++level) {
             levelMax[level - 1] = common;
             levelMin[level - 1] = -common;

@@ -60,8 +60,6 @@ void CDrawWavelet::ShownLevels(int& first, int& last) const
 {
     first = std::clamp(StartLevel, 1, kMaxStoredLevel);
     last = std::clamp(EndLevel, 1, kMaxStoredLevel);
-    if (first > last)
-        std::swap(first, last);
     int limit = kMaxStoredLevel;
     switch (DataFormat.nSamplesPerSec) {
     case 11025: limit = 11; break;

@@ -282,31 +282,31 @@ void CPexamonView::OnTimeMarker(wxCommandEvent&)
         return;
     // Owned by the main window, as a dialog made without a parent is.
     m_bTimeMarkerShown = true;
-    m_pTimeMarkerDlg = new CTimeMarkerDlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, this);
+    m_dlgTimeMarker = new CTimeMarkerDlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, this);
     // The main window may destroy it first, when it closes.
     // Bound to the view as a handler, so the binding goes with whichever of the two goes first.
-    m_pTimeMarkerDlg->Bind(wxEVT_DESTROY, &CPexamonView::OnTimeMarkerDestroyed, this);
-    m_pTimeMarkerDlg->Show();
+    m_dlgTimeMarker->Bind(wxEVT_DESTROY, &CPexamonView::OnTimeMarkerDestroyed, this);
+    m_dlgTimeMarker->Show();
 }
 
 void CPexamonView::DialogClosed()
 {
     // The dialog destroys its own window.
-    m_pTimeMarkerDlg = nullptr;
+    m_dlgTimeMarker = nullptr;
     m_bTimeMarkerShown = false;
 }
 
 void CPexamonView::OnTimeMarkerDestroyed(wxWindowDestroyEvent& event)
 {
-    if (m_pTimeMarkerDlg && event.GetEventObject() == m_pTimeMarkerDlg)
+    if (m_dlgTimeMarker && event.GetEventObject() == m_dlgTimeMarker)
         DialogClosed();
     event.Skip();
 }
 
 void CPexamonView::MarkersChanged()
 {
-    if (m_pTimeMarkerDlg)
-        m_pTimeMarkerDlg->UpdateMarkerList();
+    if (m_dlgTimeMarker)
+        m_dlgTimeMarker->UpdateMarkerList();
 }
 
 void CPexamonView::SortMarkers()
@@ -332,9 +332,9 @@ void CPexamonView::CloseTimeMarkerDialog()
 {
     if (!m_bTimeMarkerShown)
         return;
-    if (m_pTimeMarkerDlg)
-        m_pTimeMarkerDlg->Destroy();
-    m_pTimeMarkerDlg = nullptr;
+    if (m_dlgTimeMarker)
+        m_dlgTimeMarker->Destroy();
+    m_dlgTimeMarker = nullptr;
     m_bTimeMarkerShown = false;
 }
 

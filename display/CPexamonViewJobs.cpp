@@ -120,20 +120,23 @@ void CPexamonView::OnAutoBlank(wxCommandEvent&)
         return;
     AutoBlankLevel = dlg.m_nLevel;
     AutoBlankTime = dlg.m_nTime;
-    const WaveSource source = CurrentSource();
+    m_graph.AutoDetectBlanks(CurrentSource(), AutoBlankLevel, AutoBlankTime, this);
+    // The new markers show in the picture and in the marker dialog's lists.
+    Invalidate();
+    MarkersChanged();
+}
+
+int CPexamonView::RunBlankJob(const std::string& path, const std::function<int(JobProgress*)>& job)
+{
+    CPexamonDoc* doc = GetDocument();
     CProgressDlg runner;
     runner.m_nMode = CProgressDlg::kDetectBlanks;
     runner.m_pDoc = doc;
     runner.m_pView = this;
-    runner.m_pWaveWnd = &doc->m_Wave;
-    runner.m_strSource = source.path;
-    runner.m_Job = [this, source](CProgressDlg& dlg) {
-        return m_graph.DetectBlanks(source, AutoBlankLevel, AutoBlankTime, &dlg);
-    };
-    runner.DoModal();
-    // The new markers show in the picture and in the marker dialog's lists.
-    Invalidate();
-    MarkersChanged();
+    runner.m_pWaveWnd = doc ? &doc->m_Wave : nullptr;
+    runner.m_strSource = path;
+    runner.m_Job = [job](CProgressDlg& dlg) { return job(&dlg); };
+    return runner.DoModal() == platform::IDOK ? 1 : 0;
 }
 
 void CPexamonView::OnSaveSpectrumAscii(wxCommandEvent&)

@@ -40,7 +40,7 @@ wxWindow* MainWindow()
 
 } // namespace
 
-int CPexamonView::PrintPage(CDC* dc, const GraphRectangle& rect)
+int CPexamonView::OnPrint(CDC* dc, const GraphRectangle& rect)
 {
     if (!dc)
         return 0;
@@ -71,30 +71,35 @@ struct RedrawAfterPrinting {
     }
 };
 
-bool RefusedWhileSoundRuns(const CPexamonView& view)
+} // namespace
+
+bool CPexamonView::OnPreparePrinting()
 {
-    if (!view.SoundRuns() || (view.DisplayMode != 3 && view.DisplayMode != 4))
-        return false;
+    if (!SoundRuns() || (DisplayMode != 3 && DisplayMode != 4))
+        return true;
     platform::ShowMessage(kCannotPrintLive, std::string(), platform::MB_OK | platform::MB_ICONINFORMATION);
-    return true;
+    return false;
 }
 
-} // namespace
+GraphRectangle CPexamonView::GetPrintRect(const GraphRectangle& page, int dotsX, int dotsY) const
+{
+    return ::GetPrintRect(page, AppMargins(), dotsX, dotsY);
+}
 
 void CPexamonView::OnFilePrint(wxCommandEvent&)
 {
     if (Busy())
         return;
     RedrawAfterPrinting redraw{*this};
-    PrintGraph(MainWindow(), [this](CDC* dc, const GraphRectangle& r) { return PrintPage(dc, r); }, AppMargins(), true);
+    PrintGraph(MainWindow(), [this](CDC* dc, const GraphRectangle& r) { return OnPrint(dc, r); }, AppMargins(), true);
 }
 
 void CPexamonView::OnFilePrintDirect(wxCommandEvent&)
 {
-    if (RefusedWhileSoundRuns(*this))
+    if (!OnPreparePrinting())
         return;
     RedrawAfterPrinting redraw{*this};
-    PrintGraph(MainWindow(), [this](CDC* dc, const GraphRectangle& r) { return PrintPage(dc, r); }, AppMargins(), false);
+    PrintGraph(MainWindow(), [this](CDC* dc, const GraphRectangle& r) { return OnPrint(dc, r); }, AppMargins(), false);
 }
 
 void CPexamonView::OnFilePrintPreview(wxCommandEvent&)
@@ -104,7 +109,7 @@ void CPexamonView::OnFilePrintPreview(wxCommandEvent&)
     PreviewGraph(MainWindow(),
                  [this](CDC* dc, const GraphRectangle& r) {
                      RedrawAfterPrinting redraw{*this};
-                     return PrintPage(dc, r);
+                     return OnPrint(dc, r);
                  },
                  AppMargins());
 }

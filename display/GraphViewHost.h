@@ -1,9 +1,13 @@
 #pragma once
 // What the graph object's mouse handlers ask of the view they are called from. The view
 // implements it; its own mouse handlers only forward to the graph object.
+#include <functional>
+#include <string>
+
 namespace platform {
 class CDC;
 }
+class JobProgress;
 
 class GraphViewHost {
 public:
@@ -18,4 +22,7 @@ public:
     virtual void SetMouseCursor(int resource) = 0;
     // The marker table changed: the time-marker dialog refills its lists when it is shown.
     virtual void MarkersChanged() = 0;
+    // Runs the blank detection job over the file at path inside the progress runner; the
+    // runner's result (1 done or cancelled, 0 failed).
+    virtual int RunBlankJob(const std::string& path, const std::function<int(JobProgress*)>& job) = 0;
 };

@@ -123,7 +123,9 @@ bool CPexamonApp::PromptFileName(std::string& path, int type)
     r.title = "ﾌｧｲﾙ名の設定";
     r.folder = GetFolderPart(path);
     r.fileName = GetFileNamePart(path);
-    r.allText = "All Files (*.*)";
+    // Every type but "any" offers every file as its second filter; "any" has that one alone.
+    const std::string allFiles = "All Files (*.*)";
+    r.allText = allFiles;
     switch (type) {
     case 0:
         r.typeText = "Wave ﾌｧｲﾙ (*.wav)", r.pattern = "*.wav", r.defaultExtension = "wav";
@@ -135,7 +137,7 @@ bool CPexamonApp::PromptFileName(std::string& path, int type)
         r.typeText = "TXT ﾌｧｲﾙ (*.txt)", r.pattern = "*.txt", r.defaultExtension = "txt";
         break;
     default:
-        r.typeText = "All Files (*.*)", r.pattern = "*";
+        r.typeText = allFiles, r.pattern = "*", r.allText.clear();
         break;
     }
     auto chosen = platform::ShowFileDialog(r);

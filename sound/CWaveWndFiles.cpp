@@ -16,8 +16,12 @@ namespace {
 
 // The chunks are walked from the first one behind "WAVE": an identifier, a 32-bit size and the
 // body padded to an even length. Only chunk starts count, so text inside a chunk (a comment that
-// says "data") is never taken for a header. The chunks looked for must start within these bytes.
+// says "data") is never taken for a header. Files of other writers whose chunks do not line up
+// (a size that runs past the end or says nothing, an odd chunk without its pad byte) are read by
+// a byte scan when the walk finds nothing. The chunks looked for must start within these bytes.
 constexpr int64_t kFirstChunk = 12;
+constexpr int64_t kFmtScanFirst = 8;
+constexpr int64_t kDataScanFirst = 0;
 constexpr int64_t kFmtLast = 499;
 constexpr int64_t kDataLast = 9999;
 constexpr int kChunkHeadBytes = 8;
@@ -60,6 +64,32 @@ ChunkAt FindChunk(platform::File& file, const char* id, int64_t last)
     return {};
 }
 
+// The first offset from..last where the file holds the four bytes of id, whatever lies around
+// them; the scan ends at the first offset where the file holds fewer than four bytes.
+ChunkAt ScanForId(platform::File& file, const char* id, int64_t from, int64_t last)
+{
+    for (int64_t at = from; at <= last; ++at) {
+        uint8_t head[kChunkHeadBytes];
+        if (!ReadAt(file, at, head, 4))
+            break;
+        if (CompareBytes(head, id, 4) == 0) {
+            const uint32_t size = ReadAt(file, at + 4, head + 4, 4) ? Get32(head + 4) : 0;
+            return {at, size};
+        }
+    }
+    return {};
+}
+
+// The chunk by the walk, else by the scan.
+ChunkAt LocateChunk(platform::File& file, const char* id, int64_t scanFrom, int64_t last)
+{
+    const ChunkAt walked = FindChunk(file, id, last);
+    return walked.offset >= 0 ? walked : ScanForId(file, id, scanFrom, last);
+}
+
+// The tail that every sub-format identifier of an extensible format shares behind its tag.
+constexpr uint8_t kSubFormatTail[] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
 bool IsSupportedRate(uint32_t rate)
 {
     for (uint32_t r : {11025u, 22050u, 44100u, 48000u, 96000u, 192000u})
@@ -98,7 +128,7 @@ int CWaveWnd::ReadWaveFormat(const std::string& path, WAVEFORMATEX& out)
 
 int CWaveWnd::ReadFmtChunk(platform::File& file, WAVEFORMATEX& out)
 {
-    const ChunkAt fmt = FindChunk(file, "fmt ", kFmtLast);
+    const ChunkAt fmt = LocateChunk(file, "fmt ", kFmtScanFirst, kFmtLast);
     uint8_t body[platform::kWaveFormatBytes];
     if (fmt.offset < 0 || !ReadAt(file, fmt.offset + kChunkHeadBytes, body, sizeof body)) {
         Tell("fmt タグが見つかりませんでした。");
@@ -108,11 +138,14 @@ int CWaveWnd::ReadFmtChunk(platform::File& file, WAVEFORMATEX& out)
     out = platform::UnpackWaveFormat(body);
     // The headers we write hold an 18-byte format and no extension, so a format is kept without
     // one: the two bytes after a 16-byte chunk belong to the next chunk, and an extensible format
-    // is the plain format its sub-format names.
-    if (out.wFormatTag == kWaveFormatExtensible && chunkBytes >= platform::kWaveFormatBytes + kExtensibleBytes) {
+    // is the plain format its sub-format names. One whose extension is cut off (what follows is
+    // no sub-format) is read as the samples its first 18 bytes describe.
+    if (out.wFormatTag == kWaveFormatExtensible) {
         uint8_t ext[kExtensibleBytes];
-        if (file.Read(ext, sizeof ext) == sizeof ext)
-            out.wFormatTag = static_cast<uint16_t>(ext[6] | (ext[7] << 8));
+        const bool whole = chunkBytes >= platform::kWaveFormatBytes + kExtensibleBytes &&
+                           file.Read(ext, sizeof ext) == sizeof ext &&
+                           std::memcmp(ext + 8, kSubFormatTail, sizeof kSubFormatTail) == 0;
+        out.wFormatTag = whole ? static_cast<uint16_t>(ext[6] | (ext[7] << 8)) : WAVE_FORMAT_PCM;
     }
     out.cbSize = 0;
 
@@ -174,7 +207,7 @@ int CWaveWnd::OpenPlayFile(const std::string& path)
 
 int CWaveWnd::FindRiffData(platform::File& file)
 {
-    const ChunkAt data = FindChunk(file, "data", kDataLast);
+    const ChunkAt data = LocateChunk(file, "data", kDataScanFirst, kDataLast);
     if (data.offset < 0) {
         Tell("data 部がありません。");
         return 0;
@@ -194,7 +227,7 @@ int CWaveWnd::FindRf64Data(platform::File& file)
         m_DataLength = ClampLength(Get64(sizes + 8));
         haveLength = true;
     }
-    const ChunkAt data = FindChunk(file, "data", kDataLast);
+    const ChunkAt data = LocateChunk(file, "data", kDataScanFirst, kDataLast);
     if (data.offset < 0) {
         Tell("data 部がありません。");
         return 0;

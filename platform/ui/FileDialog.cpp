@@ -16,8 +16,9 @@ FileDialogPresenter g_presenter;
 std::optional<std::string> WxPresent(const FileDialogRequest& r)
 {
     // "*" and not "*.*" for every file: on Linux a name need not have a dot.
-    wxString wildcard = wxString::FromUTF8(r.typeText) + "|" + wxString::FromUTF8(r.pattern) + "|" +
-                        wxString::FromUTF8(r.allText) + "|*";
+    wxString wildcard = wxString::FromUTF8(r.typeText) + "|" + wxString::FromUTF8(r.pattern);
+    if (!r.allText.empty())
+        wildcard += "|" + wxString::FromUTF8(r.allText) + "|*";
     long style = r.open ? (wxFD_OPEN | (r.mustExist ? wxFD_FILE_MUST_EXIST : 0)) : (wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     wxFileDialog dlg(wxTheApp->GetTopWindow(), wxString::FromUTF8(r.title), wxString::FromUTF8(r.folder),
                      wxString::FromUTF8(r.fileName), wildcard, style);

@@ -15,7 +15,7 @@ struct FileDialogRequest {
     std::string folder;               // where the dialog starts
     std::string fileName;             // the name it proposes
     std::string typeText, pattern;    // the first filter, e.g. "WAVﾌｧｲﾙ(*.wav)" and "*.wav"
-    std::string allText;              // the second filter, for every file
+    std::string allText;              // the second filter, for every file; empty: none
     std::string defaultExtension;     // added to a typed name without one, e.g. "wav"
 };
 

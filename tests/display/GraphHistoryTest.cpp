@@ -410,6 +410,37 @@ TEST_F(GraphHistory, ChartLayoutScaleAndCells)
     g->YDSP2 = 1;
 }
 
+TEST_F(GraphHistory, TheChartsLastBandEndsAtItsOwnUpperEdge)
+{
+    // 1/3 octave at 96 kHz: the last band, 25000 Hz, ends at 28061 Hz. A tone at 30 kHz lies in no
+    // band: neither the last band's cells nor those above it take its colour.
+    g->DisplayMode = 4;
+    g->ChannelMode = 1;
+    g->Spector = 2;
+    g->DataFormat = platform::MakePcmFormat(96000, 16, 2);
+    g->FreqLeftMin = g->FreqRightMin = 1;
+    g->FreqLeftMax = g->FreqRightMax = 48000;
+    const int toneBin = 30000 * 8192 / 96000;
+    Spectrum(4096, [&](int i) { return i == toneBin ? -10.0 : -100.0; });
+    LoggedDevice d(800, 400, kCw, kCh);
+    Block(d);   // the layout
+    Block(d);
+    const double u0 = g->BinToAxis(g->IndexStart[0], 0), u1 = g->BinToAxis(g->IndexEnd[0], 0);
+    auto rowOf = [&](double hz) {
+        const int top = g->PaneTop[0], bottom = g->PaneBottom[0];
+        return static_cast<int>(top + (CDrawWave::HzToNote(hz) - u0) * (bottom - top) / (u1 - u0) + 0.5);
+    };
+    const int x = g->PrevBandX[0][1];
+    const COLORREF none = CDraw3DWave::ValueToColor(-100, 0, -100);
+    for (double hz : {23000.0, 26000.0, 29000.0, 30000.0, 40000.0})
+        EXPECT_EQ(d.dc.GetPixel(x, rowOf(hz)), none) << hz << " Hz";
+    // Inside the table the tone keeps its band: at 20 kHz it colours the 20000 Hz band's cells.
+    Spectrum(4096, [&](int i) { return i == 20000 * 8192 / 96000 ? -10.0 : -100.0; });
+    Block(d);
+    EXPECT_EQ(d.dc.GetPixel(g->PrevBandX[0][1], rowOf(20500)), CDraw3DWave::ValueToColor(-10, 0, -100));
+    g->DataFormat = platform::MakePcmFormat(44100, 16, 2);
+}
+
 TEST_F(GraphHistory, BandWalksEndAndStoresHoldEveryBandForAnyRangeRateAndPanePosition)
 {
     // Rates whose upper bins lie past the last band of the tables, the finest table over its whole

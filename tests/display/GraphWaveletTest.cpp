@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -82,7 +83,6 @@ TEST_F(GraphWavelet, RowsFollowWhatTheBlockHoldsAndTheStoredLevelsStay)
         {192000, 32768, 1, 15, 16, "48K - ", "96KHz"},    // no limit of its own
         {22050, 8192, 2, 6, 6, "2.8K - ", "5.5KHz"},
         {11025, 1024, 1, 15, 11, "2.8K - ", "5.5KHz"},    // 10 levels fit 1024 frames
-        {44100, 4096, 9, 3, 8, "2.8K - ", "5.5KHz"},      // reversed levels are put in order
         {44100, 4096, 14, 15, 2, "5 - ", "11Hz"},         // both lowered to level 12
     };
     for (const Case& k : cases) {
@@ -107,6 +107,17 @@ TEST_F(GraphWavelet, RowsFollowWhatTheBlockHoldsAndTheStoredLevelsStay)
         EXPECT_EQ(g->RowBottom[k.rows - 1], 600 - 2 * kCh);
         for (int r = 1; r < k.rows; ++r)
             EXPECT_EQ(g->RowTop[r], g->RowBottom[r - 1] + 4);
+    }
+    // Reversed levels (the page stores them in order; a profile may not): the signal row and one
+    // row per level between them, none at all when the last level lies two or more below the first.
+    for (auto [start, end, rows] : {std::tuple{4, 3, 1}, std::tuple{9, 3, 0}}) {
+        SCOPED_TRACE(testing::Message() << "levels " << start << ".." << end);
+        g->StartLevel = start;
+        g->EndLevel = end;
+        AnalyzeTones(44100, 4096);
+        LoggedDevice d(800, 600, kCw, kCh);
+        g->Paint(&d.dc);
+        EXPECT_EQ(Rows(d), rows);
     }
 }
 
@@ -203,4 +214,31 @@ TEST_F(GraphWavelet, AutomaticRangesCoverTheSamplesTheRowsDraw)
     g->WaveRange = g->MaxRange / 2.0;
     ASSERT_EQ(g->Analyze(loud.data(), static_cast<int>(loud.size())), 1);
     EXPECT_GT(g->LevelMax[4], 4 * quietLevel);
+}
+
+TEST_F(GraphWavelet, SymmetricRangesRunFromTheLargerMagnitudeDown)
+{
+    // Flat samples and coefficients of one sign: the range is +M .. -M whatever the sign.
+    struct Case { float sample, coefficient; int common; };
+    const Case cases[] = {{-5, -3, 0}, {-5, -3, 1}, {2, 4, 0}, {2, 4, 1}, {-0.5f, 6, 0}};
+    g->Channel1Shown = 1;
+    g->Channel2Shown = 0;
+    g->DataCount = 1024;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.sample << " / " << k.coefficient << ", common " << k.common);
+        g->CommonScaleFlg = k.common;
+        std::fill(g->ChannelBuf1, g->ChannelBuf1 + 1024, k.sample);
+        std::fill(g->HoldBuf1, g->HoldBuf1 + 1024, k.coefficient);
+        double hi, lo, levelMax[15] = {}, levelMin[15] = {};
+        g->WaveletExtremes(hi, lo, levelMax, levelMin);
+        EXPECT_EQ(hi, std::fabs(k.sample));
+        EXPECT_EQ(lo, -std::fabs(k.sample));
+        int first, last;
+        g->ShownLevels(first, last);
+        ASSERT_LE(first, last);
+        for (int level = first; level <= last; ++level) {
+            EXPECT_EQ(levelMax[level - 1], std::fabs(k.coefficient)) << "level " << level;
+            EXPECT_EQ(levelMin[level - 1], -std::fabs(k.coefficient)) << "level " << level;
+        }
+    }
 }

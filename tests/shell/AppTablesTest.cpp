@@ -1,8 +1,13 @@
-// The application's decision tables: help topics, level-program command lines, the stored
-// window rectangle's acceptance and the slider's scale and scroll actions.
+// The application's decision tables: help topics, level-program command lines, the file-name
+// prompt's filters, the stored window rectangle's acceptance and the slider's scale and scroll actions.
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/shell/StartProgram.h"
+#include "platform/ui/FileDialog.h"
 #include "shell/CMainFrame.h"
 #include "shell/CPexamonApp.h"
 #include "shell/CSliderBar.h"
@@ -62,6 +67,34 @@ TEST(LevelPrograms, TheMixerBesideUsOnNewSystemsTheOldVolumeProgramBefore)
         EXPECT_EQ(line.path, here + c.program) << c.major;
         EXPECT_EQ(line.args, c.args) << c.major;
         EXPECT_EQ(line.path.front(), '/') << "never left to a search of PATH";
+    }
+}
+
+TEST(FileNamePrompt, EachTypeHasItsFilterAndEveryFileOnce)
+{
+    struct Case {
+        int type;
+        std::string typeText, pattern, allText, extension;
+    } cases[] = {
+        {0, "Wave ﾌｧｲﾙ (*.wav)", "*.wav", "All Files (*.*)", "wav"},
+        {1, "CSV ﾌｧｲﾙ (*.csv)", "*.csv", "All Files (*.*)", "csv"},
+        {2, "TXT ﾌｧｲﾙ (*.txt)", "*.txt", "All Files (*.*)", "txt"},
+        {-1, "All Files (*.*)", "*", "", ""},   // one filter, not the same one twice
+    };
+    for (const Case& c : cases) {
+        std::vector<platform::FileDialogRequest> asked;
+        auto old = platform::SetFileDialogPresenter([&](const platform::FileDialogRequest& r) {
+            asked.push_back(r);
+            return std::optional<std::string>();
+        });
+        std::string path = "/tmp/x";
+        EXPECT_FALSE(CPexamonApp::PromptFileName(path, c.type));
+        platform::SetFileDialogPresenter(old);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].typeText, c.typeText) << c.type;
+        EXPECT_EQ(asked[0].pattern, c.pattern) << c.type;
+        EXPECT_EQ(asked[0].allText, c.allText) << c.type;
+        EXPECT_EQ(asked[0].defaultExtension, c.extension) << c.type;
     }
 }
 

@@ -137,9 +137,31 @@ std::vector<MadeFile> MadeFiles()
     m.push_back({"a LIST before data that says \"data\"", Riff({fmt, Chunk("LIST", Text("INFOICMT\x08\0\0\0data\xe8\x03\0\0")), Chunk("data", Pattern(40))}),
                  "", 36 + 28 + 8, 40});
     m.push_back({"a LIST of odd size with its pad byte", Riff({fmt, Chunk("LIST", Pattern(7)), Chunk("data", Pattern(400))}), "", 36 + 16 + 8, 400});
-    m.push_back({"\"fmt \" only inside a chunk", Riff({Chunk("LIST", Text("fmt \x10\0\0\0")), Chunk("data", Pattern(40))}), kNoFmt});
-    m.push_back({"\"data\" only inside a chunk", Riff({fmt, Chunk("LIST", Text("data\x08\0\0\0")), Chunk("JUNK", Pattern(8))}), kNoData});
-    m.push_back({"a chunk whose size runs past the file", Riff({fmt, Chunk("LIST", Pattern(8), 100000), Chunk("data", Pattern(40))}), kNoData});
+    // Where the walk finds nothing, a byte scan does: files whose chunks do not line up.
+    m.push_back({"\"fmt \" only inside a chunk", [&] {
+                     Bytes list = Text("fmt \x10\0\0\0");
+                     Put(list, Fmt16(48000, 16, 1));
+                     return Riff({Chunk("LIST", list), Chunk("data", Pattern(40))});
+                 }(), "", 12 + 32 + 8, 40});
+    m.push_back({"\"data\" only inside a chunk", Riff({fmt, Chunk("LIST", Text("data\x08\0\0\0")), Chunk("JUNK", Pattern(8))}),
+                 "", 36 + 16, 8});
+    m.push_back({"a chunk whose size runs past the file", Riff({fmt, Chunk("LIST", Pattern(8), 100000), Chunk("data", Pattern(40))}),
+                 "", 36 + 16 + 8, 40});
+    m.push_back({"a LIST size of 0xFFFFFFFF", Riff({fmt, Chunk("LIST", Pattern(8), 0xFFFFFFFF), Chunk("data", Pattern(40))}),
+                 "", 36 + 16 + 8, 40});
+    m.push_back({"fmt size 0xFFFFFFFF", Riff({Chunk("fmt ", Fmt16(44100, 16, 2), 0xFFFFFFFF), Chunk("data", Pattern(64))}), "", 44, 64});
+    m.push_back({"fmt size past the end", Riff({Chunk("fmt ", Fmt16(44100, 16, 2), 1000), Chunk("data", Pattern(64))}), "", 44, 64});
+    m.push_back({"an odd JUNK chunk without its pad byte", Riff({fmt, Chunk("JUNK", Pattern(7), -1, false), Chunk("data", Pattern(40))}),
+                 "", 36 + 15 + 8, 40});
+    m.push_back({"fmt at 499", Riff({Chunk("JUNK", Zeros(499 - 20), -1, false), fmt, Chunk("data", Pattern(64))}), "", 499 + 24 + 8, 64});
+    m.push_back({"data at 9999", Riff({fmt, Chunk("JUNK", Zeros(9999 - 44), -1, false), Chunk("data", Pattern(64))}), "", 9999 + 8, 64});
+    m.push_back({"an extensible fmt of 40 bytes with its body cut", [&] {
+                     Bytes ext = Fmt16(96000, 24, 2);
+                     ext[0] = 0xFE;
+                     ext[1] = 0xFF;
+                     Put16(ext, 22);
+                     return Riff({Chunk("fmt ", ext, 40), Chunk("data", Pattern(600))});
+                 }(), "", 46, 600});
     m.push_back({"data that ends inside a frame", Riff({fmt, Chunk("data", Pattern(4095))}), "", 44, 4092});
     m.push_back({"32-bit", Riff({Chunk("fmt ", Fmt16(44100, 32, 2)), Chunk("data", Pattern(64))}),
                  "このファイルのデータビットは 32 bit です。\nPexamon は 8 bit か 16 bit  か 24 bit のデータのみサポートしています。"});
@@ -167,6 +189,9 @@ std::vector<MadeFile> MadeFiles()
                      Put(b, Chunk("ds64", ds64));
                      return b;
                  }(), "", 44, 136});
+    for (uint32_t size : {0u, 0xFFFFFFFFu})
+        m.push_back({size ? "RF64 with a ds64 size of 0xFFFFFFFF" : "RF64 with a ds64 size of 0",
+                     Riff({Chunk("ds64", ds64, size), fmt, Chunk("data", Pattern(4000), 0xFFFFFFFF)}, "RF64"), "", 80, 4000});
     m.push_back({"RF64 with a 32-bit data size", Riff({fmt, Chunk("data", Pattern(100))}, "RF64"), "", 44, 100});
     m.push_back({"RF64 without any size", Riff({fmt, Chunk("data", Pattern(100), 0xFFFFFFFF)}, "RF64"), "", 44, 100});
     m.push_back({"no RIFF tag", [&] { Bytes b = Riff({fmt, Chunk("data", Pattern(8))}); b[0] = 'X'; return b; }(), kNoRiff});

@@ -384,13 +384,13 @@ TEST_F(LiveSoundGui, TimeMarkerDialogWorksWhileMonitoring)
     // Starting to monitor closes the dialog, as every start of sound does; it opens again while
     // the input runs.
     Command(ID_TIME_MARKER);
-    ASSERT_NE(view->m_pTimeMarkerDlg, nullptr);
+    ASSERT_NE(view->m_dlgTimeMarker, nullptr);
     Command(ID_MONITOR);
     ASSERT_EQ(doc->m_Wave.m_Monitoring, 1);
-    EXPECT_EQ(view->m_pTimeMarkerDlg, nullptr);
+    EXPECT_EQ(view->m_dlgTimeMarker, nullptr);
     ASSERT_TRUE(BlocksShown(3, 15000));
     Command(ID_TIME_MARKER);
-    CTimeMarkerDlg* dlg = view->m_pTimeMarkerDlg;
+    CTimeMarkerDlg* dlg = view->m_dlgTimeMarker;
     ASSERT_NE(dlg, nullptr);
     PumpFor(100);
     auto* ch1 = dynamic_cast<wxListBox*>(dlg->FindWindow("IDC_CH1_LIST"));
@@ -458,7 +458,7 @@ TEST_F(LiveSoundGui, TimeMarkerDialogWorksWhileMonitoring)
     ASSERT_TRUE(BlocksShown(2, 5000)) << "monitoring goes on";
     Command(ID_MONITOR);
     EXPECT_EQ(doc->m_Wave.m_Monitoring, 0);
-    EXPECT_EQ(view->m_pTimeMarkerDlg, dlg) << "stopping keeps the dialog";
+    EXPECT_EQ(view->m_dlgTimeMarker, dlg) << "stopping keeps the dialog";
 }
 
 // The history pictures while a sweep is monitored: the window picture as it stood between two

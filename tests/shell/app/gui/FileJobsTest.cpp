@@ -9,6 +9,8 @@
 #include <mutex>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/image.h>
 #include <wx/listbox.h>
@@ -244,6 +246,50 @@ TEST(FileJobs, TheExportWritesTheSpectrumShown)
     EXPECT_TRUE(messages.messages.empty());
 }
 
+TEST(FileJobs, TheOctaveExportOfA96kHzFileHoldsItsHighestBandAndTheHiddenChannelsFields)
+{
+    // A 30 kHz tone in channel 1 only: it lies in the 1/1-octave table's last band (31000 Hz).
+    apptest::Session session;
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start());
+    const std::string file = session.Dir().File("Documents/high.wav");
+    ASSERT_EQ(Sox("-r 96000 -n -r 96000 -c 2 -b 16 " + file + " synth 1 sine 30000 sine 1000 vol 0.5"), 0);
+    LoadFile(file);
+    {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        CDraw3DWave& g = View().m_graph;
+        g.FFTMemFlag = 1;
+        g.Spector = 1;
+        g.HoldFlag = 0;
+        g.YDSP2 = 1;
+        g.FreqLeftMin = g.FreqRightMin = 1;
+        g.FreqLeftMax = g.FreqRightMax = 48000;
+    }
+    View().DisplayMode = 1;
+    Command(ID_CHANNEL2);   // channel 2 hidden
+    View().DrawNow();
+    std::string path;
+    WhenShown<CAsciiSaveDlg> exportDlg([&](CAsciiSaveDlg& d) {
+        path = d.m_strFileName;
+        Click(d, wxID_OK);
+    });
+    Command(ID_SPECTRUM_TEXT);
+    ASSERT_FALSE(path.empty());
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::pair<double, double>> rows;
+    for (std::string row; std::getline(in, row);) {
+        // The two-channel layout: frequency, channel 1, and channel 2's field empty.
+        ASSERT_EQ(std::count(row.begin(), row.end(), ','), 2) << row;
+        EXPECT_EQ(row.substr(row.size() - 2), ",\r") << row;
+        rows.emplace_back(std::stod(row), std::stod(row.substr(row.find(',') + 1)));
+    }
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NEAR(rows.back().first, 31000, 0.01);
+    for (size_t j = 0; j + 1 < rows.size(); j++)
+        EXPECT_GT(rows.back().second, rows[j].second + 20) << "the tone's band is the loudest, row " << j;
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 TEST(FileJobs, TheFilterWithUnitGainsGivesTheFileBackAsTheNewCurrentFile)
 {
     apptest::Session session;
@@ -292,7 +338,7 @@ wxImage PrintedPage(const testsupport::TempDir& dir, GraphRectangle& inside, int
     CPrinterDC* dc = nullptr;
     EXPECT_TRUE(CPrinterDC::CreatePdf(dc, pdf, 595, 842, 72));
     inside = GetPrintRect(GraphRectangle{0, 595, 0, 842}, MarginRect{567, 567, 567, 567}, 72, 72);
-    drawn = View().PrintPage(dc, inside);
+    drawn = View().OnPrint(dc, inside);
     delete dc;
     if (const std::string folder = testsupport::SnapshotFolder(); !folder.empty())
         if (drawn) {
