@@ -217,6 +217,8 @@ private:
     void OnTimeMarkerDestroyed(wxWindowDestroyEvent& event);
 
     CPexamonViewCanvas* m_pCanvas = nullptr;
+    // The graph set the mouse cursor during the move being handled.
+    bool m_bCursorChosen = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -53,10 +53,12 @@ void CPexamonView::HandleArrowKeys()
         const double step = g.WaveRange / 100.0 * f.zoom;
         if (g.WaveFitFlg)
             g.WaveRange = g.MaxRange;
+        // Both held: each applies, with the step taken before either.
         if (up) {
             g.WaveFitFlg = 0;
             g.WaveRange = std::max(g.WaveRange - step, 1.0);
-        } else if (down) {
+        }
+        if (down) {
             g.WaveFitFlg = 0;
             g.WaveRange = std::min(g.WaveRange + step, static_cast<double>(g.MaxRange));
         }
@@ -134,11 +136,16 @@ bool CPexamonView::OnMouseMove(int x, int y)
     int mode = SoundRuns() ? 1 : FileLoaded() ? 2 : 0;
     if (m_nMouseMoves <= kIgnoredFirstMoves)
         mode = 0;
+    m_bCursorChosen = false;
     if (mode != 0) {
         m_graph.CursorState = mode;
         if (CDC* dc = m_graph.WindowDC)
             m_graph.MouseMove(dc, 0, At(x, y), this);
     }
+    // A shape the graph chose lasts one move: off the marker the window's own cursor comes back.
+    // A rotation holds the mouse, and its cursor, until the button is let go.
+    if (!m_bCursorChosen && m_pCanvas && !m_pCanvas->HasCapture() && m_pCanvas->GetCursor().IsOk())
+        m_pCanvas->SetCursor(wxNullCursor);
     return true;
 }
 
@@ -171,6 +178,7 @@ void CPexamonView::ReleaseMouse()
 
 void CPexamonView::SetMouseCursor(int resource)
 {
+    m_bCursorChosen = true;
     if (!m_pCanvas)
         return;
     // The rotation and marker cursors are the toolkit's nearest stock shapes.

@@ -29,9 +29,15 @@ CAsciiSaveDlg::CAsciiSaveDlg()
     m_editIntPlace = XRCCTRL(*this, "IDC_INT_PLACE", wxTextCtrl);
     Bind(wxEVT_BUTTON, &CAsciiSaveDlg::OnOK, this, wxID_OK);
     Bind(wxEVT_BUTTON, &CAsciiSaveDlg::OnChangeFileName, this, XRCID("IDC_CHANGE_FILE_NAME"));
-    for (const char* spin : {"IDC_SPIN_FREQ_MAX", "IDC_SPIN_FREQ_MIN", "IDC_SPIN_FREQ_PLACE", "IDC_SPIN_INT_PLACE"}) {
-        Bind(wxEVT_SPIN_UP, &CAsciiSaveDlg::OnSpin, this, XRCID(spin));
-        Bind(wxEVT_SPIN_DOWN, &CAsciiSaveDlg::OnSpin, this, XRCID(spin));
+    for (const char* name : {"IDC_SPIN_FREQ_MAX", "IDC_SPIN_FREQ_MIN", "IDC_SPIN_FREQ_PLACE", "IDC_SPIN_INT_PLACE"}) {
+        // The spin's own position means nothing: it stays in the middle of its range, so that
+        // both arrows always answer, and each step is made on the edit.
+        if (auto* spin = XRCCTRL(*this, name, wxSpinButton)) {
+            spin->SetRange(0, 100);
+            spin->SetValue(50);
+        }
+        Bind(wxEVT_SPIN_UP, &CAsciiSaveDlg::OnSpin, this, XRCID(name));
+        Bind(wxEVT_SPIN_DOWN, &CAsciiSaveDlg::OnSpin, this, XRCID(name));
     }
 }
 
@@ -71,7 +77,7 @@ void CAsciiSaveDlg::OnSpin(wxSpinEvent& event)
     const int limit = edit == m_editMax || edit == m_editMin ? kMaxFreq : kMaxPlaces;
     const int value = ParseIntField(edit);
     WriteIntField(edit, std::clamp(value - delta, 0, limit));
-    event.Skip();
+    event.Veto();
 }
 
 void CAsciiSaveDlg::OnChangeFileName(wxCommandEvent&)

@@ -28,6 +28,8 @@ public:
     static constexpr int kRecentFiles = 10;
     static constexpr int kDefaultMargin = 567;   // twips: one centimetre
     static constexpr int kDefaultHelpTopic = 4;
+    // The help context of a dialog or settings page is this plus its dialog template's number.
+    static constexpr unsigned long kDialogHelpContext = 0x20000;
 
     CPexamonApp();
     ~CPexamonApp() override;

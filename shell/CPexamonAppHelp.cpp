@@ -11,7 +11,7 @@
 namespace {
 
 constexpr unsigned long kCommandContext = 0x10000;
-constexpr unsigned long kDialogContext = 0x20000;
+constexpr unsigned long kDialogContext = CPexamonApp::kDialogHelpContext;
 constexpr unsigned long kBarContext = 0x50000;
 
 struct TopicEntry {

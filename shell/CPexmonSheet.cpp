@@ -3,10 +3,32 @@
 #include "shell/CPexamonApp.h"
 #include "shell/pages/PageLinks.h"
 
+namespace {
+// The pages' dialog templates, in tab order.
+constexpr int kPageTemplates[CPexmonSheet::kPages] = {139, 148, 151, 138, 143, 130, 144, 152};
+} // namespace
+
 CPexmonSheet::CPexmonSheet(const std::string& caption, wxWindow* parent, int firstPage, int recOrMon, int playing)
     : CPropertySheet(parent, caption, firstPage), m_bRecOrMon(recOrMon), m_bPlaying(playing), m_nActivePage(firstPage)
 {
     AddPages();
+    Bind(wxEVT_CHAR_HOOK, &CPexmonSheet::OnCharHook, this);
+}
+
+void CPexmonSheet::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_F1 && event.GetModifiers() == wxMOD_NONE)
+        OnHelp();
+    else
+        event.Skip();
+}
+
+void CPexmonSheet::OnHelp()
+{
+    const int page = GetActiveIndex();
+    CPexamonApp* app = CPexamonApp::Get();
+    if (app && page >= 0 && page < kPages)
+        app->WinHelp(CPexamonApp::kDialogHelpContext + kPageTemplates[page]);
 }
 
 void CPexmonSheet::AddPages()

@@ -42,4 +42,9 @@ public:
     int m_bRecOrMon = 0;
     int m_bPlaying = 0;
     int m_nActivePage = 0;
+
+private:
+    void OnCharHook(wxKeyEvent& event);
+    // F1: the help topic of the page shown, asked of the application by the page's help context.
+    void OnHelp();
 };

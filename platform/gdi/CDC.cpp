@@ -518,6 +518,13 @@ void CDC::SetSource(COLORREF c)
     cairo_set_source_rgb(m_cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
 }
 
+cairo_operator_t CDC::CopyOperator() const
+{
+    // A colour is opaque, so painting over gives the same; a recorded picture needs it: SVG has
+    // no operator that replaces, and its writer would turn the whole picture into one image.
+    return m_kind == Kind::Picture ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE;
+}
+
 void CDC::StrokeSegment(int x0, int y0, int x1, int y1)
 {
     const POINT ends[2] = {{x0, y0}, {x1, y1}};
@@ -656,7 +663,7 @@ void CDC::FillBox(int left, int top, int right, int bottom, COLORREF color, bool
         cairo_set_operator(m_cr, CAIRO_OPERATOR_DIFFERENCE);
         cairo_set_source_rgb(m_cr, 1, 1, 1);
     } else {
-        cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_operator(m_cr, CopyOperator());
         SetSource(color);
     }
     cairo_rectangle(m_cr, Limit(left), Limit(top), Limit(right) - Limit(left), Limit(bottom) - Limit(top));
@@ -800,7 +807,7 @@ int CDC::Polygon(const POINT* points, int count)
             cairo_set_operator(m_cr, CAIRO_OPERATOR_DIFFERENCE);
             cairo_set_source_rgb(m_cr, 1, 1, 1);
         } else {
-            cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_operator(m_cr, CopyOperator());
             SetSource(m_brushColor);
         }
         cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -945,7 +952,7 @@ int CDC::TextOut(int x, int y, const std::string& utf8)
     if (escapement)
         cairo_rotate(m_cr, -escapement * M_PI / 1800.0);
     if (m_bkMode == OPAQUE) {
-        cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_operator(m_cr, CopyOperator());
         SetSource(m_bkColor);
         cairo_rectangle(m_cr, left, top, b.width, b.height);
         cairo_fill(m_cr);

@@ -140,6 +140,8 @@ private:
     void Segment(int x0, int y0, int x1, int y1);
     void FillBox(int left, int top, int right, int bottom, COLORREF color, bool invert);
     void SetSource(COLORREF c);
+    // The operator of a fill that replaces what lies under it.
+    cairo_operator_t CopyOperator() const;
     TextBox MeasureText(const std::string& utf8, void** layout);
     void Log(DrawOp op);
     // Marks for both readers of the changes (pixel targets only).

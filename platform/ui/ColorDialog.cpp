@@ -120,7 +120,9 @@ ColorDialog::ColorDialog(wxWindow* parent, uint32_t color, const uint32_t (&cust
     top->Add(body, 0, wxALL, 10);
     top->Add(buttons, 0, wxALL | wxEXPAND, 10);
     SetSizerAndFit(top);
-    SelectCustom(0);
+    // The first custom slot is the one the add button fills; the dialog still opens on the
+    // colour it was given.
+    ChooseSlot(0);
     SetColor(m_color);
     Centre();
 }
@@ -138,13 +140,18 @@ void ColorDialog::SetColor(uint32_t color)
     ShowColor();
 }
 
+void ColorDialog::ChooseSlot(int slot)
+{
+    m_customSwatch[m_slot]->SetChosen(false);
+    m_slot = slot;
+    m_customSwatch[m_slot]->SetChosen(true);
+}
+
 void ColorDialog::SelectCustom(int slot)
 {
     if (slot < 0 || slot >= kCustomColorCount)
         return;
-    m_customSwatch[m_slot]->SetChosen(false);
-    m_slot = slot;
-    m_customSwatch[m_slot]->SetChosen(true);
+    ChooseSlot(slot);
     SetColor(m_custom[slot]);
 }
 
@@ -152,9 +159,7 @@ void ColorDialog::AddCustom()
 {
     m_custom[m_slot] = m_color;
     m_customSwatch[m_slot]->SetColor(m_color);
-    m_customSwatch[m_slot]->SetChosen(false);
-    m_slot = (m_slot + 1) % kCustomColorCount;
-    m_customSwatch[m_slot]->SetChosen(true);
+    ChooseSlot((m_slot + 1) % kCustomColorCount);
 }
 
 void ColorDialog::OnSpin(wxSpinEvent&)

@@ -23,11 +23,14 @@ public:
 
     // What the swatches, the spins and the add button do.
     void SetColor(uint32_t color);
+    // A click on a custom colour: its slot is chosen and its colour becomes the current one.
     void SelectCustom(int slot);
     // The current colour into the chosen custom slot; the next slot is chosen.
     void AddCustom();
 
 private:
+    // Marks the slot the add button fills, leaving the current colour as it is.
+    void ChooseSlot(int slot);
     void OnSpin(wxSpinEvent& event);
     void ShowColor();
 

@@ -1,5 +1,6 @@
 #include "shell/pages/RecPageCore.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -63,15 +64,16 @@ int64_t FileLength(const std::string& path)
 
 } // namespace
 
+// A stored value that none of the radios stands for gives -1: the group shows no choice.
 int RateIndexOf(int sampling)
 {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
         if (kRates[i] == sampling)
             return i;
-    return 5;
+    return -1;
 }
-int BitIndexOf(int bit) { return bit == 8 ? 0 : bit == 16 ? 1 : 2; }
-int ChannelIndexOf(int channel) { return channel == 1 ? 0 : 1; }
+int BitIndexOf(int bit) { return bit == 8 ? 0 : bit == 16 ? 1 : bit == 24 ? 2 : -1; }
+int ChannelIndexOf(int channel) { return channel == 1 ? 0 : channel == 2 ? 1 : -1; }
 int RateOfIndex(int index) { return index >= 0 && index < 5 ? kRates[index] : 192000; }
 int BitOfIndex(int index) { return index == 0 ? 8 : index == 1 ? 16 : 24; }
 int ChannelOfIndex(int index) { return index == 0 ? 1 : 2; }
@@ -125,16 +127,17 @@ void RecPageCore::DoDataExchange(DataExchange& dx)
 
 void RecPageCore::ShowRecordingInfo()
 {
-    int rate = RateOfIndex(m_RateIndex);
-    int bitIndex = m_BitIndex;
-    int channelIndex = m_ChannelIndex;
+    // A group showing no choice keeps the stored value, and the texts tell what it takes.
+    int rate = m_RateIndex < 0 ? m_LoadedSampling : RateOfIndex(m_RateIndex);
+    int sampleBytes = m_BitIndex < 0 ? (m_LoadedBit + 7) / 8 : m_BitIndex + 1;
+    int channels = m_ChannelIndex < 0 ? m_LoadedChannel : m_ChannelIndex + 1;
     switch (m_Preset) {
-    case 0: bitIndex = 0, channelIndex = 0, rate = 11025; break;
-    case 1: bitIndex = 0, channelIndex = 0, rate = 22050; break;
-    case 2: bitIndex = 1, channelIndex = 1, rate = 44100; break;
+    case 0: sampleBytes = 1, channels = 1, rate = 11025; break;
+    case 1: sampleBytes = 1, channels = 1, rate = 22050; break;
+    case 2: sampleBytes = 2, channels = 2, rate = 44100; break;
     default: break;
     }
-    int64_t bytesPerSecond = static_cast<int64_t>(channelIndex + 1) * (bitIndex + 1) * rate;
+    int64_t bytesPerSecond = std::max<int64_t>(static_cast<int64_t>(channels) * sampleBytes * rate, 0);
     m_RateText = Format(platform::LoadString(kRateFormat), bytesPerSecond / 1024.0);
 
     std::optional<uint64_t> free = m_FreeBytes ? m_FreeBytes(m_RecordingFile) : platform::FreeBytes(m_RecordingFile);
@@ -216,13 +219,6 @@ void RecPageCore::OnSelChange(const std::string& id)
         return;
     UpdateData(true);
     m_Preset = Controls().GetSelection("IDC_PRESET");
-    // A group left without a choice takes its last value, as a round trip through the record does.
-    if (m_RateIndex < 0)
-        m_RateIndex = RateIndexOf(RateOfIndex(m_RateIndex));
-    if (m_BitIndex < 0)
-        m_BitIndex = BitIndexOf(BitOfIndex(m_BitIndex));
-    if (m_ChannelIndex < 0)
-        m_ChannelIndex = ChannelIndexOf(ChannelOfIndex(m_ChannelIndex));
     ShowRecordingInfo();
     UpdateData(false);
     EnableUserControls();

@@ -43,8 +43,8 @@ protected:
     void DoDataExchange(DataExchange& dx) override;
 
 private:
-    // The stored format as loaded: a value the radios cannot show is stored back unchanged
-    // unless the user picks another radio of its group.
+    // The stored format as loaded: a value the radios cannot show checks no radio of its group
+    // and is stored back unchanged unless the user picks one.
     int m_LoadedSampling = 0, m_LoadedBit = 0, m_LoadedChannel = 0;
     int m_LoadedRateIndex = -1, m_LoadedBitIndex = -1, m_LoadedChannelIndex = -1;
     // The file being recorded cannot be replaced under the recording.

@@ -54,7 +54,20 @@ void WindowControls::SetCheck(const std::string& id, int checked)
     else if (auto* r = dynamic_cast<wxRadioButton*>(w)) {
         if (checked)
             r->SetValue(true);
+        else if (r->GetValue())
+            ClearRadioGroup(r);
     }
+}
+
+void WindowControls::ClearRadioGroup(wxRadioButton* member)
+{
+    // The toolkit cannot uncheck a radio of a group; a group that may show no choice carries a
+    // hidden radio, which takes the check instead.
+    for (wxRadioButton* r = member->GetFirstInGroup(); r; r = r->GetNextInGroup())
+        if (!r->IsShown()) {
+            r->SetValue(true);
+            return;
+        }
 }
 
 int WindowControls::GetSelection(const std::string& id)

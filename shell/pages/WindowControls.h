@@ -2,6 +2,8 @@
 // PageControls over the controls of a real window, found by their layout names.
 #include <wx/window.h>
 
+class wxRadioButton;
+
 #include "shell/pages/PageControls.h"
 
 class WindowControls : public PageControls {
@@ -25,6 +27,8 @@ public:
     const std::string& LastFocus() const { return m_lastFocus; }
 
 private:
+    static void ClearRadioGroup(wxRadioButton* member);
+
     wxWindow* m_root;
     std::string m_lastFocus;
 };

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <wx/event.h>
+#include <wx/eventfilter.h>
 #include <wx/window.h>
 
 namespace testsupport {

@@ -38,6 +38,14 @@ TEST(GraphClipboard, ThePictureIsOfferedAsSvgAndAsPng)
     RECT r{100, 100, 1500, 700};
     CBrush brush(0x0000FF);
     meta.FillRect(r, &brush);
+    POINT triangle[] = {{200, 200}, {400, 200}, {300, 400}};
+    CBrush green(0x00FF00);
+    meta.SelectObject(&green);
+    meta.Polygon(triangle, 3);
+    meta.MoveTo(0, 750);
+    meta.LineTo(1600, 750);
+    meta.SetBkMode(OPAQUE);
+    meta.TextOut(120, 720, "周波数 Hz");
     auto picture = meta.Close();
     ASSERT_TRUE(picture);
     ASSERT_TRUE(CopyPictureToClipboard(*picture));
@@ -47,6 +55,10 @@ TEST(GraphClipboard, ThePictureIsOfferedAsSvgAndAsPng)
     const std::string svg = ReadClipboard("-t image/svg+xml");
     EXPECT_NE(svg.find("<svg"), std::string::npos) << svg.substr(0, 200);
     EXPECT_NE(svg.find("width=\"453.5"), std::string::npos);   // 160 mm
+    // Recorded as vectors: fills and lines as paths, the text as glyph outlines; no pixels.
+    EXPECT_EQ(svg.find("<image"), std::string::npos) << svg.substr(0, 2000);
+    EXPECT_NE(svg.find("<path"), std::string::npos);
+    EXPECT_NE(svg.find("glyph"), std::string::npos);
     EXPECT_EQ(PngSize(ReadClipboard("-t image/png")), std::make_pair(1600, 800));
 }
 

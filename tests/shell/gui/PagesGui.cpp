@@ -7,6 +7,8 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
 
 #include "support/Snapshots.h"
 
@@ -42,6 +44,32 @@ void Pump(int ms)
 void Screenshot(const std::string& name)
 {
     testsupport::SnapshotScreen(name, [] { Pump(200); });
+}
+
+void ClickWithPointer(wxWindow* w, double across, double down)
+{
+    ASSERT_NE(w, nullptr);
+    wxUIActionSimulator sim;
+    const wxRect r = w->GetScreenRect();
+    sim.MouseMove(r.x + static_cast<int>(r.width * across), r.y + static_cast<int>(r.height * down));
+    Pump(50);
+    sim.MouseClick();
+    Pump(100);
+}
+
+void PressKey(int keyCode)
+{
+    wxUIActionSimulator sim;
+    sim.Char(keyCode);
+    Pump(100);
+}
+
+wxWindow* FindShownTopLevel(const std::function<bool(wxWindow*)>& is)
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w->IsShown() && is(w))
+            return w;
+    return nullptr;
 }
 
 } // namespace pagestest

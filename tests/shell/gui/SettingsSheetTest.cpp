@@ -4,14 +4,18 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "PagesGui.h"
+#include "ShellGui.h"
 #include "platform/profile/Profile.h"
+#include "platform/ui/ColorDialog.h"
 #include "shell/CPexmonSheet.h"
 #include "support/DistinctSettings.h"
 #include "support/MessageCapture.h"
 #include "support/TempDir.h"
+#include "support/WhenShown.h"
 
 using namespace pagestest;
 
@@ -164,4 +168,77 @@ TEST_F(SettingsSheetTest, APageRefusingItsValuesStaysShown)
     SheetSettings out;
     s.Store(out);
     EXPECT_EQ(out.WaveRange, 40.0);
+}
+
+TEST_F(SettingsSheetTest, TheColourChooserOpensOnTheSwatchsColour)
+{
+    Sheet s(7);
+    SheetSettings record = testsupport::DistinctSettings(dir.File("temp.wav"));
+    record.SpecColor0 = 0x2040C0;
+    s.Load(record);
+    std::vector<uint32_t> shown;
+    // The user opens the chooser on a swatch, looks, and leaves it with OK; the second time a
+    // basic colour is picked before OK.
+    auto openAndLeave = [&](const char* pick) {
+        testsupport::WhenShown<platform::ColorDialog> chooser([&, pick](platform::ColorDialog& d) {
+            Pump(100);
+            shown.push_back(d.Color());
+            if (pick)
+                ClickWithPointer(d.FindWindow(pick));
+            ClickWithPointer(d.FindWindow(wxID_OK));
+        });
+        ClickWithPointer(s.color.FindWindow("IDC_GRAPH1_COLOR"));
+        shelltest::PumpUntil([&] { return chooser.shown == 1 && !ShownDialog<platform::ColorDialog>(); }, 5000);
+    };
+    DuringModal([&] {
+        openAndLeave(nullptr);
+        EXPECT_EQ(s.color.m_Graph1Color, 0x2040C0u) << "OK without a choice keeps the colour";
+        openAndLeave("basic0");
+        EXPECT_EQ(s.color.m_Graph1Color, 0x8080FFu);
+        s.Press(wxID_OK);
+    });
+    ASSERT_EQ(s.sheet.ShowModal(), wxID_OK);
+    EXPECT_EQ(shown, (std::vector<uint32_t>{0x2040C0, 0x2040C0})) << "both clicks opened the chooser on the colour";
+    SheetSettings out;
+    s.Store(out);
+    EXPECT_EQ(out.SpecColor0, 0x8080FFu);
+    EXPECT_EQ(out.AppColor, record.AppColor);
+}
+
+TEST_F(SettingsSheetTest, ARecordingFormatTheRadiosCannotShowChecksNoneAndAClickedRadioIsStored)
+{
+    Sheet s(5);
+    SheetSettings record = testsupport::DistinctSettings(dir.File("temp.wav"));
+    record.RecParamDef = 3;   // user-defined: the radios answer
+    record.Sampling = 8000;
+    record.Bit = 12;
+    record.Channel = 2;
+    s.Load(record);
+    auto checked = [&](std::initializer_list<const char*> group) {
+        std::vector<std::string> on;
+        for (const char* id : group)
+            if (Control<wxRadioButton>(s.rec, id)->GetValue())
+                on.push_back(id);
+        return on;
+    };
+    const auto rates = {"IDC_RATE_11K", "IDC_RATE_22K", "IDC_RATE_44K", "IDC_RATE_48K", "IDC_RATE_96K", "IDC_RATE_192K"};
+    const auto bits = {"IDC_BIT_8", "IDC_BIT_16", "IDC_BIT_24"};
+    std::string rateText;
+    DuringModal([&] {
+        EXPECT_EQ(checked(rates), std::vector<std::string>{});
+        EXPECT_EQ(checked(bits), std::vector<std::string>{});
+        EXPECT_EQ(checked({"IDC_MONO", "IDC_STEREO"}), std::vector<std::string>{"IDC_STEREO"});
+        rateText = Control<wxStaticText>(s.rec, "IDC_RATE_TEXT")->GetLabel().utf8_string();
+        ClickWithPointer(s.rec.FindWindow("IDC_RATE_192K"));
+        EXPECT_EQ(checked(rates), std::vector<std::string>{"IDC_RATE_192K"});
+        EXPECT_EQ(Control<wxStaticText>(s.rec, "IDC_RATE_TEXT")->GetLabel().utf8_string(), "消費容量 : 750.0 Kbytes/sec");
+        s.Press(wxID_OK);
+    });
+    ASSERT_EQ(s.sheet.ShowModal(), wxID_OK);
+    EXPECT_EQ(rateText, "消費容量 : 31.2 Kbytes/sec") << "8000 Hz, 12 bits in two bytes, stereo";
+    SheetSettings out;
+    s.Store(out);
+    EXPECT_EQ(out.Sampling, 192000) << "the radio clicked";
+    EXPECT_EQ(out.Bit, 12) << "no other size picked: the stored one stays";
+    EXPECT_EQ(out.Channel, 2);
 }

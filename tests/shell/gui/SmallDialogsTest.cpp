@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "PagesGui.h"
 #include "ShellGui.h"
 #include "shell/CAsciiSaveDlg.h"
 #include "shell/CAutoBlankDlg.h"
@@ -102,6 +103,39 @@ TEST(SmallDialogs, SpectrumExportClampsOrdersAndTellsWhyItStaysOpen)
     noRate.m_nFreqMax = 1000;
     RunModal(noRate, [&] { Click(noRate, wxID_OK); });
     EXPECT_NE(box.messages.back().text.find("サンプリング周波数"), std::string::npos);
+}
+
+TEST(SmallDialogs, SpectrumExportSpinsStepTheirEditsForAsLongAsTheArrowsAreClicked)
+{
+    CAsciiSaveDlg dlg;
+    dlg.m_nSamplingRate = 44100;
+    dlg.m_nFreqMin = 1000;
+    dlg.m_nFreqMax = 2000;
+    dlg.m_nFreqPlace = 4;
+    dlg.m_nIntPlace = 1;
+    std::vector<std::string> seen;
+    RunModal(dlg, [&] {
+        dlg.Raise();
+        shelltest::Pump(100);
+        auto clicks = [&](const char* spin, bool up, int n) {
+            // The toolkit lays the spin's arrows side by side: down on the left, up on the right.
+            for (int i = 0; i < n; ++i)
+                pagestest::ClickWithPointer(XRCCTRL(dlg, spin, wxSpinButton), up ? 0.75 : 0.25, 0.5);
+        };
+        clicks("IDC_SPIN_FREQ_MIN", false, 3);
+        seen.push_back(Edit(dlg, "IDC_FREQ_MIN")->GetValue().utf8_string());
+        clicks("IDC_SPIN_FREQ_MIN", true, 5);
+        seen.push_back(Edit(dlg, "IDC_FREQ_MIN")->GetValue().utf8_string());
+        // At the edit's limits the value stays, and the other way still answers.
+        clicks("IDC_SPIN_FREQ_PLACE", true, 3);
+        seen.push_back(Edit(dlg, "IDC_FREQ_PLACE")->GetValue().utf8_string());
+        clicks("IDC_SPIN_FREQ_PLACE", false, 1);
+        seen.push_back(Edit(dlg, "IDC_FREQ_PLACE")->GetValue().utf8_string());
+        clicks("IDC_SPIN_INT_PLACE", false, 3);
+        clicks("IDC_SPIN_INT_PLACE", true, 1);
+        seen.push_back(Edit(dlg, "IDC_INT_PLACE")->GetValue().utf8_string());
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"997", "1002", "5", "4", "1"}));
 }
 
 TEST(SmallDialogs, BlankSplitAndSoundCardHandBackWhatWasChosen)

@@ -5,14 +5,20 @@
 #include <wx/filehistory.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/evtloop.h>
+#include <wx/time.h>
+#include <wx/uiaction.h>
 
 #include "AppGui.h"
 #include "platform/profile/Profile.h"
 #include "platform/shell/StartProgram.h"
 #include "shell/CMainFrame.h"
+#include "shell/CPexmonSheet.h"
+#include "sound/CPexamonDoc.h"
 #include "shell/CommandIds.h"
 #include "shell/CSliderBar.h"
 #include "support/MessageCapture.h"
+#include "support/WhenShown.h"
 
 using apptest::App;
 using apptest::Pump;
@@ -173,6 +179,39 @@ TEST(AppCommands, HelpOpensTheTopicOfWhatItIsAskedOn)
     frame->m_wndStatusBar->GetEventHandler()->ProcessEvent(onStatus);
     App().m_helpShower = nullptr;
     EXPECT_EQ(topics, (std::vector<unsigned>{4, 4, 100, 96}));
+}
+
+TEST(AppCommands, F1InTheSettingsOpensTheTopicOfThePageShown)
+{
+    apptest::Session session;
+    ASSERT_TRUE(session.Start());
+    std::vector<unsigned> topics;
+    App().m_helpShower = [&](unsigned t) { topics.push_back(t); };
+    testsupport::WhenShown<CPexmonSheet> settings([&](CPexmonSheet& sheet) {
+        // The sheet's own loop runs: its events are handled as they come.
+        auto pump = [](int ms) {
+            wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+            for (auto end = wxGetLocalTimeMillis() + ms; wxGetLocalTimeMillis() < end; wxMilliSleep(2))
+                while (loop->Pending())
+                    loop->Dispatch();
+        };
+        pump(200);
+        wxUIActionSimulator sim;
+        const wxRect r = sheet.GetScreenRect();
+        sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+        for (int page : {7, 5, 0}) {   // colour, recording, spectrum
+            sheet.GetBookCtrl()->SetSelection(page);
+            pump(100);
+            sim.Char(WXK_F1);
+            pump(100);
+        }
+        sheet.EndModal(wxID_CANCEL);
+    });
+    wxCommandEvent e(wxEVT_MENU, ID_SETTINGS);
+    CPexamonApp::m_pDoc->ProcessEvent(e);
+    App().m_helpShower = nullptr;
+    EXPECT_EQ(settings.shown, 1);
+    EXPECT_EQ(topics, (std::vector<unsigned>{136, 132, 122}));
 }
 
 TEST(AppCommands, AMissingHelpBookIsToldNotSilent)

@@ -431,6 +431,10 @@ TEST(FileJobs, TheCopiesOfferTheImageAndTheSvg)
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     // The drawing of the file, not an empty frame: far more than a frame's few paths.
     EXPECT_GT(svg.size(), 20000u);
+    // The drawing recorded as vectors (lines, fills, the scale's text), not pixels wrapped in SVG.
+    EXPECT_EQ(svg.find("<image"), std::string::npos) << svg.substr(0, 2000);
+    EXPECT_NE(svg.find("<path"), std::string::npos);
+    EXPECT_NE(svg.find("glyph"), std::string::npos);
 
     Command(ID_COPY_BITMAP);
     const std::string bitmap = ReadClipboard("-t TARGETS");
