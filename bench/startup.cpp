@@ -1,7 +1,7 @@
 // Start-up of Pexamon to its main window shown, against a minimal wx program that shows one frame,
 // both started the same way and timed turn about in the same run. Pexamon measures the machine's
-// FFT speed for about a second before it shows its window; that test is timed here on its own and
-// taken off, and both figures are printed. Also the resident memory of Pexamon once its window is
+// FFT speed for about a second on a thread of its own while its window comes up; that test is also
+// timed here on its own, for comparison. Also the resident memory of both once their windows are
 // up. Needs a display (run it under scripts/with-display.sh) and the built programs beside it.
 #include <algorithm>
 #include <chrono>
@@ -117,8 +117,10 @@ int main(int argc, char** argv)
     const double p = Median(pexamon), m = Median(minimal), s = Median(speedTest);
     std::printf("start-up to the main window shown, median of %d rounds:\n", rounds);
     std::printf("  Pexamon %.0f ms (of which the FFT speed test %.0f ms), minimal wx frame %.0f ms\n", p, s, m);
-    std::printf("  ratio without the speed test: %.2f (goal: at most 2)\n", (p - s) / m);
-    std::printf("resident memory after start-up: Pexamon %ld KiB, minimal wx frame %ld KiB\n", rss, rssMinimal);
+    std::printf("  ratio: %.2f (goal: at most 1.5)\n", p / m);
+    std::printf("resident memory after start-up: Pexamon %ld KiB, minimal wx frame %ld KiB: ratio %.2f (goal: at most "
+                "1.25)\n",
+                rss, rssMinimal, rssMinimal > 0 ? double(rss) / rssMinimal : -1.0);
     std::string rm = std::string("rm -rf ") + config;
     return std::system(rm.c_str()) == 0 ? 0 : 0;
 }

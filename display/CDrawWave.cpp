@@ -245,9 +245,27 @@ void CDrawWave::ToDb(float* buffer)
 
 void CDrawWave::ResetPeakHold()
 {
-    std::fill(HoldBuf1, HoldBuf1 + kBufferFrames, kHoldFloor);
-    std::fill(HoldBuf2, HoldBuf2 + kBufferFrames, kHoldFloor);
+    FillHold(kHoldFloor);
     HoldStart = HoldClock();
+}
+
+void CDrawWave::HoldBinsInUse(int n)
+{
+    n = std::clamp(n, 0, kBufferFrames);
+    if (n <= HoldInUse || !HoldBuf1 || !HoldBuf2)
+        return;
+    std::fill(HoldBuf1 + HoldInUse, HoldBuf1 + n, HoldBeyond);
+    std::fill(HoldBuf2 + HoldInUse, HoldBuf2 + n, HoldBeyond);
+    HoldInUse = n;
+}
+
+void CDrawWave::FillHold(float value)
+{
+    if (HoldBuf1 && HoldBuf2) {
+        std::fill(HoldBuf1, HoldBuf1 + HoldInUse, value);
+        std::fill(HoldBuf2, HoldBuf2 + HoldInUse, value);
+    }
+    HoldBeyond = value;
 }
 
 void CDrawWave::UpdatePeakHold(float* hold, const float* spectrum)

@@ -105,6 +105,12 @@ public:
     void ToDb(float* buffer);
     void ResetPeakHold();
     void UpdatePeakHold(float* hold, const float* spectrum);
+    // The hold buffers are written only as far as bins have been in use: the entries beyond
+    // HoldInUse stand at HoldBeyond without being stored, so that the 16 MB of both cost memory
+    // only for the windows analysed. HoldBinsInUse brings the first n entries of both to their
+    // value before a block uses them; FillHold sets every entry of both to the value.
+    void HoldBinsInUse(int n);
+    void FillHold(float value);
     void UpdateBinRange();
     int FindPeaks(int maxCount, PeakPair* out, const float* values, int channel);
     static void SortPeaks(PeakPair* pairs, int count);
@@ -282,6 +288,8 @@ public:
 
     // Peak hold, running average and level range.
     int64_t HoldStart = 0;
+    int HoldInUse = 0;
+    float HoldBeyond = kHoldFloor;
     float LastBin1[2] = {};
     int AverageRestart[2] = {};
     int BlockCount = 0;

@@ -2,6 +2,9 @@
 // printer or picture context directly, or straight into the window picture (the history displays
 // scroll its pixels and add to them).
 #include "display/CDraw3DWave.h"
+
+#include <algorithm>
+
 #include "platform/gdi/CDC.h"
 #include "appbase/CPexamonAppBase.h"
 
@@ -10,6 +13,8 @@ int CDrawWave::PaintBlock()
     auto* self = static_cast<CDraw3DWave*>(this);
     std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
     self->GetLineCount();
+    // Whatever the picture reads of the hold buffers stands within the bins of the last block.
+    HoldBinsInUse(std::max({DataCount, BinCount, IndexEnd[0] + 1, IndexEnd[1] + 1}));
     CDC* dc = DrawRequest.dc;
     if (dc && (dc->IsPrinting() || !dc->HasAttribDC())) {
         self->Paint(dc);

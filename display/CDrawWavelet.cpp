@@ -98,6 +98,7 @@ int CDrawWavelet::Analyze(const uint8_t* data, int length)
         break;
     }
     case 2:
+        HoldBinsInUse(DataCount);
         if (Channel1Shown)
             FilterBank->Transform(ChannelBuf1, DataCount, 1, Wavelet, HoldBuf1);
         if (Channel2Shown)
@@ -131,6 +132,7 @@ void CDrawWavelet::SpectrumChain(float* buffer, float* hold, float* average, int
 {
     const int n = CalcSpectrum(buffer);
     DataCount = BinCount = n;
+    HoldBinsInUse(n);
     ToDb(buffer);
 
     if (HoldFlag) {

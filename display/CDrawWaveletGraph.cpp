@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/CDrawWavelet.h"
+#include "display/BinLoops.h"
 #include "display/LabelFormat.h"
 #include "platform/gdi/CDC.h"
 #include "platform/strings/StringTable.h"
@@ -215,34 +216,55 @@ void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, 
         XOffset[channel] = x0;
     }
     auto xOf = [&](int j) { return ToPixel(x0 + j * double(x1 - x0) / s); };
+    // The runs of indexes first .. last that share a pixel column, in order: visit(column, a, b)
+    // for the indexes [a, b). A column's end is found from the mapping's inverse and checked
+    // against the mapping itself, so the runs are those a walk over every index would find.
+    auto forEachColumn = [&](int first, int lastIndex, auto&& visit) {
+        const double w = x1 - x0;
+        for (int a = first; a <= lastIndex;) {
+            const int x = xOf(a);
+            int b;
+            if (w > 0) {
+                const double guess = std::ceil((x + 0.5 - x0) * s / w);
+                b = guess > lastIndex + 1.0 ? lastIndex + 1 : std::max(a + 1, static_cast<int>(guess));
+                while (b > a + 1 && xOf(b - 1) != x)
+                    --b;
+                while (b <= lastIndex && xOf(b) == x)
+                    ++b;
+            } else {
+                b = a + 1;
+                while (b <= lastIndex && xOf(b) == x)
+                    ++b;
+            }
+            visit(x, a, b);
+            a = b;
+        }
+    };
+    auto extremes = [&](int a, int b, float& hi, float& lo) {
+        hi = lo = values[a];
+        WidenExtremes(values, a + 1, b - 1, hi, lo);
+    };
 
     if (!isLevel || GraphMethod != 1) {
         if (s <= 1) {
             const int y = yOf(values[0]);
             Line(dc, x0, y, x1, y);
         } else {
-            // At most three points a pixel column: the column's extremes and the step into the next.
+            // At most three points a pixel column: where the curve enters it, and its extremes,
+            // unless it is the last.
             std::vector<POINT> points;
             points.reserve(3 * static_cast<size_t>(std::max(x1 - x0, 0)) + 8);
-            int xc = xOf(0);
-            points.push_back(POINT{xc, yOf(values[0])});
-            float hi = values[0], lo = values[0];
-            for (int j = 1; j <= last; ++j) {
-                const float v = values[j];
-                const int x = xOf(j);
-                if (x == xc) {
-                    hi = std::max(hi, v);
-                    lo = std::min(lo, v);
-                    continue;
-                }
+            forEachColumn(0, last, [&](int x, int a, int b) {
+                points.push_back(POINT{x, yOf(values[a])});
+                if (b > last)
+                    return;
+                float hi, lo;
+                extremes(a, b, hi, lo);
                 if (hi != lo) {
-                    points.push_back(POINT{xc, yOf(hi)});
-                    points.push_back(POINT{xc, yOf(lo)});
+                    points.push_back(POINT{x, yOf(hi)});
+                    points.push_back(POINT{x, yOf(lo)});
                 }
-                points.push_back(POINT{x, yOf(v)});
-                xc = x;
-                hi = lo = v;
-            }
+            });
             points.push_back(POINT{x1, points.back().y});
             dc->Polyline(points.data(), static_cast<int>(points.size()));
         }
@@ -251,30 +273,25 @@ void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, 
         Line(dc, x0, zero, x1, zero);
         if (s > 0) {
             // Sample j stands in column x(j + 1); a column shows its extremes at the next one.
-            int xc = xOf(1);
-            float hi = values[0], lo = values[0];
-            int held = 1;
-            for (int j = 1; j <= last; ++j) {
-                const float v = values[j];
-                const int x = xOf(j + 1);
-                if (x == xc) {
-                    hi = std::max(hi, v);
-                    lo = std::min(lo, v);
-                    ++held;
-                    continue;
-                }
-                if (x <= x1) {
-                    if (held > 1) {
-                        Line(dc, x, zero, x, yOf(hi));
-                        Line(dc, x, zero, x, yOf(lo));
+            std::vector<CDC::ColumnLine> bars;
+            bars.reserve(2 * static_cast<size_t>(std::max(x1 - x0, 0)) + 8);
+            int heldFrom = -1, heldTo = -1;   // the samples of the column just left
+            forEachColumn(1, last + 1, [&](int x, int a, int b) {
+                if (heldFrom >= 0 && x <= x1) {
+                    if (heldTo - heldFrom > 1) {
+                        float hi, lo;
+                        extremes(heldFrom, heldTo, hi, lo);
+                        bars.push_back({x, zero, yOf(hi)});
+                        bars.push_back({x, zero, yOf(lo)});
                     } else {
-                        Line(dc, x, zero, x, yOf(v));
+                        bars.push_back({x, zero, yOf(values[a - 1])});
                     }
                 }
-                xc = x;
-                hi = lo = v;
-                held = 1;
-            }
+                heldFrom = a - 1;
+                heldTo = b - 1;
+            });
+            if (!bars.empty())
+                dc->ColumnLines(bars.data(), static_cast<int>(bars.size()));
         }
     }
     dc->SelectObject(oldPen);

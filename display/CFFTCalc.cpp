@@ -322,7 +322,7 @@ int CFFTCalc::Spectrum(float* values, int n, int window, int zeroMode, int forwa
 
 int CFFTCalc::MeasureSpeed() { return MeasureSpeed(MsClock); }
 
-int CFFTCalc::MeasureSpeed(const std::function<int()>& clock)
+int CFFTCalc::MeasureSpeed(const std::function<int()>& clock, const std::function<void(int)>& onPass)
 {
     std::vector<float> buffer(2 * SpeedTestPoints);
     // The test tone sin(i x step), i = Fine x h + l, by the angle sum from two short tables, so that
@@ -347,6 +347,8 @@ int CFFTCalc::MeasureSpeed(const std::function<int()>& clock)
         }
         Spectrum(buffer.data(), SpeedTestPoints, FFTWindowHanning, FFTZeroNone, 1);
         count++;
+        if (onPass)
+            onPass(count);
         int elapsed = clock() - t0;
         if (elapsed < 0)
             elapsed += kMsClockWrap;

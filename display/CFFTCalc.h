@@ -52,8 +52,9 @@ public:
     // How many 32768-point spectra this machine computes in just over one second (at least 1), on
     // MsClock or on a millisecond clock of the caller's that, like it, starts again from 0 every
     // 10,000,000 ms.
+    // onPass, when given, hears the count after every pass (on the measuring thread).
     int MeasureSpeed();
-    int MeasureSpeed(const std::function<int()>& clock);
+    int MeasureSpeed(const std::function<int()>& clock, const std::function<void(int)>& onPass = {});
 
     // The spectrum length whose tables are kept (0 before the first transform); a complex Transform of
     // n points keeps those of 2n.

@@ -91,8 +91,7 @@ void CPexamonView::SelectFFTDisplay()
     Locked([&] {
         DisplayMode = 1;
         ResetRanges(1);
-        ClearBuffer(m_graph.HoldBuf1, CDrawWave::kHoldFloor);
-        ClearBuffer(m_graph.HoldBuf2, CDrawWave::kHoldFloor);
+        m_graph.FillHold(CDrawWave::kHoldFloor);
         ClearBuffer(m_graph.ChannelBuf1, 0);
         ClearBuffer(m_graph.ChannelBuf2, 0);
     });
@@ -120,8 +119,7 @@ void CPexamonView::SetDisplayMode(int mode)
             [[fallthrough]];
         default:
             ResetRanges(0);
-            ClearBuffer(m_graph.HoldBuf1, 0);
-            ClearBuffer(m_graph.HoldBuf2, 0);
+            m_graph.FillHold(0);
             ClearBuffer(m_graph.ChannelBuf1, 0);
             ClearBuffer(m_graph.ChannelBuf2, 0);
             break;
@@ -215,8 +213,7 @@ void CPexamonView::OnHoldReset(wxCommandEvent&)
     if (DisplayMode != 1 || m_graph.HoldFlag != 1)
         return;
     Locked([&] {
-        ClearBuffer(m_graph.HoldBuf1, CDrawWave::kHoldFloor);
-        ClearBuffer(m_graph.HoldBuf2, CDrawWave::kHoldFloor);
+        m_graph.FillHold(CDrawWave::kHoldFloor);
     });
 }
 

@@ -11,7 +11,6 @@
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
 
-#include "display/CFFTCalc.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/KeyboardLocks.h"
 #include "shell/CommandIds.h"
@@ -108,9 +107,9 @@ bool CMainFrame::OnCreate()
     if (LoadWindowPos(rc))
         SetSize(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
 
-    // How many long transforms this machine manages in a second caps the analysis buffers.
-    CFFTCalc speedTest;
-    m_nFFTSpeed = std::max(1, speedTest.MeasureSpeed());
+    // How many long transforms this machine manages in a second caps the analysis buffers. The
+    // test takes a second; the window does not wait for it.
+    m_speedTest.Start();
 
     // The framework's round of update events after every event handled becomes an occasional
     // one; the frame asks for the states itself whenever they may have changed.
@@ -120,6 +119,15 @@ bool CMainFrame::OnCreate()
     Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this, kTimerId);
     m_timer.Start(kTimerMs);
     return true;
+}
+
+int CMainFrame::FFTSpeed(int enough)
+{
+    bool finished = false;
+    const int count = m_speedTest.Count(enough, finished);
+    if (finished)
+        m_nFFTSpeed = count;
+    return count;
 }
 
 bool CMainFrame::CreateSliderBar()

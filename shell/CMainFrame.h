@@ -9,6 +9,7 @@
 #include <wx/timer.h>
 
 #include "platform/gdi/GdiTypes.h"
+#include "shell/FFTSpeedTest.h"
 
 class CSliderBar;
 class wxStatusBar;
@@ -57,6 +58,11 @@ public:
     // ours (a file deleted by another program).
     static constexpr int kCommandUIIntervalMs = 500;
 
+    // The start-up speed test's count (m_nFFTSpeed), waiting for the test to end; with `enough`,
+    // a count reached so far stands for it once it is that high (FFTSpeedTest::Count).
+    int FFTSpeed(int enough = kWholeSpeedTest);
+    static constexpr int kWholeSpeedTest = 1 << 30;
+
     int m_nFFTSpeed = 1;
     wxStatusBar* m_wndStatusBar = nullptr;
     CSliderBar* m_wndSliderBar = nullptr;
@@ -76,6 +82,7 @@ private:
     // What the commands' states depend on in the engine and the document, in one number.
     static uint32_t EngineStateKey();
 
+    FFTSpeedTest m_speedTest;
     bool m_bCommandUIStale = true;
     uint32_t m_nEngineStateKey = 0;
     bool m_bPositionSaved = false;

@@ -35,10 +35,10 @@ void MainFrameHost::SetSliderPos(int64_t pos)
         frame->m_wndSliderBar->m_wndSlider->SetPos(pos);
 }
 
-int MainFrameHost::FFTSpeed() const
+int MainFrameHost::FFTSpeed(int enough) const
 {
     CMainFrame* frame = Frame();
-    return frame ? frame->m_nFFTSpeed : kUnmeasuredFFTSpeed;
+    return frame ? frame->FFTSpeed(enough) : kUnmeasuredFFTSpeed;
 }
 
 CPexamonDoc* MainFrameHost::SliderBarDocument() const

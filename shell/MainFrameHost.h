@@ -11,7 +11,7 @@ public:
     void SetStatusText(const std::string& text) override;
     void SetSliderRange(int64_t min, int64_t max, bool redraw) override;
     void SetSliderPos(int64_t pos) override;
-    int FFTSpeed() const override;
+    int FFTSpeed(int enough) const override;
     CPexamonDoc* SliderBarDocument() const override;
     void SetSliderBarDocument(CPexamonDoc* doc) override;
     void BeginWaitCursor() override;

@@ -129,7 +129,7 @@ private:
             m_doc.Frame().SetSliderRange(min, max, redraw);
         }
         void SetSliderPos(int64_t pos) override { m_doc.Frame().SetSliderPos(pos); }
-        int FFTSpeed() const override { return m_doc.Frame().FFTSpeed(); }
+        int FFTSpeed(int enough) const override { return m_doc.Frame().FFTSpeed(enough); }
         int StopAll() override { return m_doc.StopAll(); }
         void InvalidateView() override;
 

@@ -36,6 +36,8 @@ public:
     static constexpr int kMaxHeaders = 512;
     static constexpr int kLevels = 15;
     static constexpr int kMaxBufferFlag = 10;
+    // The FFT speed from which device buffers hold one basic block.
+    static constexpr int kNoMultiplierSpeed = 10;
     enum SizeMode { kCapture = 0, kPlayback = 1 };
     enum RunState { kRunning = 0, kDeviceError = 1, kFinished = 2 };
     // RecParamDef presets.

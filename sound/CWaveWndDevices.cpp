@@ -80,11 +80,16 @@ void CWaveWnd::WriteSettings()
 
 void CWaveWnd::SizeBuffers(int mode)
 {
-    const int speed = std::max(1, m_pHost->FFTSpeed());
     // A stored value outside the capture-time choices would size windows past the buffers.
     int b = std::clamp(m_BufferFlag, 0, kMaxBufferFlag);
     // A slower machine gets shorter analysis windows.
     const struct { int speed, flag; } caps[] = {{200, 9}, {100, 8}, {50, 7}, {25, 6}, {13, 5}, {7, 4}};
+    // Every count from `enough` on sizes alike, so the start-up speed test need not have ended.
+    int enough = kNoMultiplierSpeed;
+    for (const auto& c : caps)
+        if (b > c.flag)
+            enough = std::max(enough, c.speed + 1);
+    const int speed = std::max(1, m_pHost->FFTSpeed(enough));
     for (const auto& c : caps)
         if (speed <= c.speed)
             b = std::min(b, c.flag);
@@ -93,7 +98,7 @@ void CWaveWnd::SizeBuffers(int mode)
     if (speed <= 4) {
         m = 4;
         b = std::max(b, 2);
-    } else if (speed <= 9) {
+    } else if (speed < kNoMultiplierSpeed) {
         m = 2;
         b = std::max(b, 1);
     }

@@ -15,8 +15,10 @@ public:
     // The main frame's position slider (CSliderCtrl2::SetRange, CSliderCtrl2::SetPos).
     virtual void SetSliderRange(int64_t /*min*/, int64_t /*max*/, bool /*redraw*/) {}
     virtual void SetSliderPos(int64_t /*pos*/) {}
-    // CMainFrame::m_nFFTSpeed: 32768-point transforms per second, at least 1.
-    virtual int FFTSpeed() const { return kUnmeasuredFFTSpeed; }
+    // CMainFrame::m_nFFTSpeed: 32768-point transforms per second, at least 1. While the start-up
+    // test still runs, a count of at least `enough` reached so far may stand for it: a caller whose
+    // answer is the same for every count from `enough` on need not wait for the end of the test.
+    virtual int FFTSpeed(int /*enough*/) const { return kUnmeasuredFFTSpeed; }
     // CPexamonDoc::StopAll, the document's stop of whatever runs.
     virtual int StopAll() { return 0; }
     // Redraws the view (after the natural end of playback).

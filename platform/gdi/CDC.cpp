@@ -584,6 +584,53 @@ int CDC::LineTo(int x, int y)
     return 1;
 }
 
+int CDC::ColumnLines(const ColumnLine* lines, int count)
+{
+    if (!lines || count < 1)
+        return 0;
+    if (m_log)
+        for (int i = 0; i < count; ++i)
+            Log(MakeOp(DrawOp::Line, lines[i].x, lines[i].from, lines[i].x, lines[i].to, m_penColor, m_rop));
+    m_pos = POINT{lines[count - 1].x, lines[count - 1].to};
+    if (m_penStyle == PS_NULL || !m_cr)
+        return 1;
+    if (!PixelTarget() || m_penWidth != 1 || m_penStyle != PS_SOLID || m_rop == R2_NOT) {
+        if (PixelTarget())
+            BeginPixels();
+        for (int i = 0; i < count; ++i)
+            Segment(lines[i].x, lines[i].from, lines[i].x, lines[i].to);
+        if (PixelTarget())
+            EndPixels();
+        return 1;
+    }
+    const uint32_t rgb = ToPixel(m_penColor);
+    const int left = m_hasClip ? m_clip.left : 0, right = m_hasClip ? m_clip.right : m_width;
+    const int top = m_hasClip ? m_clip.top : 0, bottom = m_hasClip ? m_clip.bottom : m_height;
+    const ptrdiff_t stride = m_stride;
+    RECT box{right, bottom, left, top};
+    BeginPixels();
+    for (int i = 0; i < count; ++i) {
+        const ColumnLine& l = lines[i];
+        // As PixelLine walks a vertical line: from `from` toward `to`, `to` itself left out.
+        int a = l.from < l.to ? l.from : l.to + 1, b = l.from < l.to ? l.to : l.from + 1;
+        if (l.from == l.to || l.x < left || l.x >= right)
+            continue;
+        a = std::max(a, top);
+        b = std::min(b, bottom);
+        if (a >= b)
+            continue;
+        uint32_t* p = m_pixels + static_cast<ptrdiff_t>(a) * stride + l.x;
+        for (int y = a; y < b; ++y, p += stride)
+            *p = rgb;
+        box = RECT{std::min<int>(box.left, l.x), std::min<int>(box.top, a), std::max<int>(box.right, l.x + 1),
+                   std::max<int>(box.bottom, b)};
+    }
+    if (box.left < box.right)
+        Touch(box.left, box.top, box.right, box.bottom);
+    EndPixels();
+    return 1;
+}
+
 int CDC::Polyline(const POINT* points, int count)
 {
     if (!points || count < 2)

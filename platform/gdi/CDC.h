@@ -75,6 +75,14 @@ public:
     int LineTo(int x, int y);
     POINT GetCurrentPosition() const { return m_pos; }
     int Polyline(const POINT* points, int count);
+    // Vertical one-pixel lines, each as MoveTo(x, from) and LineTo(x, to) draw it (the end pixel
+    // left out; logged as those lines), the current position left at the last end. On a picture
+    // with a solid pen the pixels are written in one go and marked changed once, for the box
+    // around them.
+    struct ColumnLine {
+        int x, from, to;
+    };
+    int ColumnLines(const ColumnLine* lines, int count);
     int Polygon(const POINT* points, int count);
     int Rectangle(int left, int top, int right, int bottom);
     int Rectangle(const RECT& r) { return Rectangle(r.left, r.top, r.right, r.bottom); }

@@ -1,7 +1,11 @@
 // The analysis of a live block allocates nothing once the first block of a length has been seen.
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <cstdlib>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -77,4 +81,44 @@ TEST(GraphAllocation, SteadyStateBlocksAllocateNothing)
         g_counting = false;
         EXPECT_EQ(g_allocations.load(), 0) << "display mode " << mode;
     }
+}
+
+namespace {
+// Pages of [begin, end) that the process has touched (resident).
+size_t ResidentPages(const void* begin, const void* end)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t a = reinterpret_cast<uintptr_t>(begin) / page * page;
+    const uintptr_t b = (reinterpret_cast<uintptr_t>(end) + page - 1) / page * page;
+    std::vector<unsigned char> in((b - a) / page);
+    if (mincore(reinterpret_cast<void*>(a), b - a, in.data()) != 0)
+        return SIZE_MAX;
+    size_t n = 0;
+    for (unsigned char c : in)
+        n += c & 1;
+    return n;
+}
+} // namespace
+
+TEST(GraphAllocation, PeakHoldTouchesOnlyTheBinsInUse)
+{
+    platform::Profile::Instance().SetFile("");
+    auto g = std::make_unique<CDraw3DWave>();
+    g->DataFormat = platform::MakePcmFormat(44100, 16, 2);
+    g->HoldFlag = 1;
+    g->DisplayMode = 1;
+    g->ResetPeakHold();
+    const float* hold[] = {g->HoldBuf1, g->HoldBuf2};
+    for (const float* h : hold)
+        EXPECT_LE(ResidentPages(h, h + CDrawWave::kBufferFrames), 2u) << "the reset wrote the whole 8 MB";
+    std::vector<uint8_t> block(4096 * 4);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<uint8_t>(i * 7919 >> 3);
+    g->BlockCount = 1;
+    g->Analyze(block.data(), static_cast<int>(block.size()));
+    g->ResetPeakHold();
+    // 2048 bins of 4 bytes: two pages, and a page either side.
+    for (const float* h : hold)
+        EXPECT_LE(ResidentPages(h, h + CDrawWave::kBufferFrames), 4u);
+    EXPECT_EQ(g->HoldBuf1[2047], CDrawWave::kHoldFloor);
 }

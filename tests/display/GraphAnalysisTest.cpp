@@ -148,7 +148,6 @@ TEST_F(GraphAnalysis, PeakHoldKeepsTheHighestAndExpiresOnANewBlockOnly)
     EXPECT_NEAR(g->HoldBuf1[100], 15.56, 0.01) << "a new block after the hold time resets it";
     EXPECT_NEAR(g->HoldBuf2[100], 15.56, 0.01);
     EXPECT_EQ(g->HoldStart, 1011);
-    EXPECT_EQ(g->HoldBuf1[3000], CDrawWave::kHoldFloor) << "beyond the bins the reset floor";
 
     // Without expiry the hold stays however old it is.
     g->HoldAllFlag = 1;
@@ -163,6 +162,13 @@ TEST_F(GraphAnalysis, PeakHoldKeepsTheHighestAndExpiresOnANewBlockOnly)
     Analyze(quiet2);
     EXPECT_NEAR(g->HoldBuf2[100], 15.56, 0.01);
     EXPECT_EQ(g->HoldStart, 5000);
+
+    // Beyond the bins of the blocks so far the reset floor stands: a longer block is held as it is
+    // there, its quiet bins below 0 dB included.
+    Analyze(Pcm16(8192, {{6.0, 100}, {1.3, 1}}, {{6.0, 100}, {1.3, 1}}));
+    ASSERT_LT(g->ChannelBuf2[3000], 0.0f);
+    EXPECT_EQ(g->HoldBuf2[3000], g->ChannelBuf2[3000]);
+    EXPECT_EQ(g->HoldBuf2[4095], g->ChannelBuf2[4095]);
 }
 
 TEST_F(GraphAnalysis, RunningAverageOverASequence)

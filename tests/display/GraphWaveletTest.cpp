@@ -67,6 +67,86 @@ protected:
     CDraw3DWave* g = nullptr;
 };
 
+
+// The rows as they were drawn sample by sample: every sample's column from the mapping, a point or
+// a bar at every change of column, one line call per bar. The faster drawing must give the same
+// picture and the same lines.
+void SampleWalkCurve(CDC* dc, const CDraw3DWave& g, int x0, int top, int x1, int bottom, const float* values,
+                     int count, double max, double min, bool isLevel)
+{
+    CPen pen(PS_SOLID, 1, 0x00FF00);
+    CPen* oldPen = dc->SelectObject(&pen);
+    if (max == min) {
+        max += 1;
+        min -= 1;
+    }
+    auto toPixel = [](double v) { return CDrawWave::ToPixel(v); };
+    auto yOf = [&](double v) { return std::clamp(toPixel(bottom - (v - min) * (bottom - top) / (max - min)), top, bottom); };
+    auto line = [&](int ax, int ay, int bx, int by) {
+        dc->MoveTo(ax, ay);
+        dc->LineTo(bx, by);
+    };
+    double s;
+    const int last = g.LastShownIndex(count, s);
+    auto xOf = [&](int j) { return toPixel(x0 + j * double(x1 - x0) / s); };
+    if (last >= 0 && (!isLevel || g.GraphMethod != 1)) {
+        if (s <= 1) {
+            line(x0, yOf(values[0]), x1, yOf(values[0]));
+        } else {
+            std::vector<POINT> points;
+            int xc = xOf(0);
+            points.push_back(POINT{xc, yOf(values[0])});
+            float hi = values[0], lo = values[0];
+            for (int j = 1; j <= last; ++j) {
+                const float v = values[j];
+                const int x = xOf(j);
+                if (x == xc) {
+                    hi = std::max(hi, v);
+                    lo = std::min(lo, v);
+                    continue;
+                }
+                if (hi != lo) {
+                    points.push_back(POINT{xc, yOf(hi)});
+                    points.push_back(POINT{xc, yOf(lo)});
+                }
+                points.push_back(POINT{x, yOf(v)});
+                xc = x;
+                hi = lo = v;
+            }
+            points.push_back(POINT{x1, points.back().y});
+            dc->Polyline(points.data(), static_cast<int>(points.size()));
+        }
+    } else if (last >= 0) {
+        const int zero = yOf(0);
+        line(x0, zero, x1, zero);
+        int xc = xOf(1);
+        float hi = values[0], lo = values[0];
+        int held = 1;
+        for (int j = 1; j <= last && s > 0; ++j) {
+            const float v = values[j];
+            const int x = xOf(j + 1);
+            if (x == xc) {
+                hi = std::max(hi, v);
+                lo = std::min(lo, v);
+                ++held;
+                continue;
+            }
+            if (x <= x1) {
+                if (held > 1) {
+                    line(x, zero, x, yOf(hi));
+                    line(x, zero, x, yOf(lo));
+                } else {
+                    line(x, zero, x, yOf(v));
+                }
+            }
+            xc = x;
+            hi = lo = v;
+            held = 1;
+        }
+    }
+    dc->SelectObject(oldPen);
+}
+
 } // namespace
 
 TEST_F(GraphWavelet, RowsFollowWhatTheBlockHoldsAndTheStoredLevelsStay)
@@ -240,5 +320,61 @@ TEST_F(GraphWavelet, SymmetricRangesRunFromTheLargerMagnitudeDown)
             EXPECT_EQ(levelMax[level - 1], std::fabs(k.coefficient)) << "level " << level;
             EXPECT_EQ(levelMin[level - 1], -std::fabs(k.coefficient)) << "level " << level;
         }
+    }
+}
+
+TEST_F(GraphWavelet, RowsDrawTheSamePixelsAndLinesAsASampleBySampleWalk)
+{
+    // Noise with flat stretches and single spikes, so that columns hold one value, equal values
+    // and extremes far apart.
+    std::vector<float> values(65536 + 1);
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < values.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float noise = static_cast<float>(seed >> 8) / 16777216.0f * 200 - 100;
+        values[i] = (i / 3000) % 3 == 1 ? 12.5f : (i % 977 == 0 ? 400.0f : noise);
+    }
+    struct Case {
+        int count, x0, x1, method;
+        double range;   // WaveRange / MaxRange
+        bool isLevel;
+    };
+    const Case cases[] = {
+        {65536, 10, 1590, 1, 1.0, true},  {65536, 10, 1590, 1, 1.0, false}, {32768, 10, 1590, 0, 1.0, true},
+        {16384, 3, 700, 1, 0.37, true},   {4096, 10, 1590, 1, 1.0, true},   {1024, 10, 1590, 1, 1.0, true},
+        {1024, 10, 1590, 0, 0.5, false},  {7, 10, 1590, 1, 1.0, true},      {7, 10, 1590, 0, 1.0, true},
+        {3, 10, 1590, 1, 1.0, true},      {2, 10, 600, 0, 1.0, false},      {65536, 40, 40, 1, 1.0, true},
+        {65536, 40, 40, 0, 1.0, false},   {5000, 100, 137, 1, 0.9, true},   {1, 10, 600, 1, 1.0, true},
+    };
+    const int w = 1600, h = 160;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " values, x " << c.x0 << " .. " << c.x1 << ", method "
+                                        << c.method << ", range " << c.range << (c.isLevel ? ", level" : ", signal"));
+        g->GraphMethod = c.method;
+        g->MaxRange = 1000;
+        g->WaveRange = 1000 * c.range;
+        g->SpecColor0 = g->SpecColor1 = 0x00FF00;
+        LoggedDevice now(w, h), walk(w, h);
+        g->DrawBandCurve(&now.dc, 0, c.x0, 20, c.x1, 140, values.data(), c.count, 150.0, -120.0, c.isLevel);
+        SampleWalkCurve(&walk.dc, *g, c.x0, 20, c.x1, 140, values.data(), c.count, 150.0, -120.0, c.isLevel);
+        ASSERT_EQ(now.log.size(), walk.log.size());
+        for (size_t i = 0; i < now.log.size(); ++i) {
+            const DrawOp &a = now.log[i], &b = walk.log[i];
+            EXPECT_TRUE(a.kind == b.kind && a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 &&
+                        a.points.size() == b.points.size())
+                << "draw call " << i;
+            for (size_t k = 0; k < std::min(a.points.size(), b.points.size()); ++k)
+                ASSERT_TRUE(a.points[k].x == b.points[k].x && a.points[k].y == b.points[k].y) << "point " << k;
+        }
+        int differing = 0, drawn = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const COLORREF p = now.dc.GetPixel(x, y);
+                differing += p != walk.dc.GetPixel(x, y);
+                drawn += p != 0;
+            }
+        EXPECT_EQ(differing, 0);
+        if (c.x1 > c.x0)
+            EXPECT_GT(drawn, 0);
     }
 }

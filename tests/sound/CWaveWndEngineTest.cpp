@@ -28,7 +28,11 @@ struct TestHost : EngineHost {
     void SetStatusText(const std::string& text) override { status.push_back(text); }
     void SetSliderRange(int64_t, int64_t max, bool) override { sliderMax = max; }
     void SetSliderPos(int64_t pos) override { sliderPos = pos; }
-    int FFTSpeed() const override { return speed; }
+    int FFTSpeed(int enough) const override
+    {
+        asked = enough;
+        return speed;
+    }
     int StopAll() override
     {
         ++stops;
@@ -42,6 +46,7 @@ struct TestHost : EngineHost {
     std::vector<std::string> status;
     int64_t sliderMax = -1, sliderPos = -1;
     int speed = 300;
+    mutable int asked = 0;
     int stops = 0, invalidations = 0;
 };
 
@@ -546,6 +551,34 @@ TEST_F(EngineTest, SizeBuffersFollowsFormatSpeedAndBufferFlag)
         engine->SizeBuffers(CWaveWnd::kPlayback);
         EXPECT_EQ(engine->m_BufferCount, c.playCount);
     }
+}
+
+// While the start-up speed test runs, the engine is given the count so far as soon as it reaches
+// the number the engine asks for; from that number on, every count must size alike.
+TEST_F(EngineTest, SizingAsksTheSpeedTestOnlyForTheCountThatStillChangesTheSizes)
+{
+    struct Sizes {
+        int bufferBytes, windowBytes, count, flag;
+        bool operator==(const Sizes&) const = default;
+    };
+    auto size = [&](int speed, int flag, int mode) {
+        host.speed = speed;
+        engine->m_BufferFlag = flag;
+        engine->SizeBuffers(mode);
+        return Sizes{engine->m_BufferBytes, engine->m_WindowBytes, engine->m_BufferCount.load(), engine->m_BufferFlag};
+    };
+    engine->m_WaveFormat = platform::MakePcmFormat(44100, 16, 2);
+    const int expected[] = {10, 10, 10, 10, 10, 10, 14, 26, 51, 101, 201};
+    for (int flag = 0; flag <= CWaveWnd::kMaxBufferFlag; ++flag)
+        for (int mode : {CWaveWnd::kCapture, CWaveWnd::kPlayback}) {
+            SCOPED_TRACE(testing::Message() << "flag " << flag << ", mode " << mode);
+            const Sizes fastest = size(1000000, flag, mode);
+            const int enough = host.asked;
+            EXPECT_EQ(enough, expected[flag]);
+            EXPECT_EQ(size(enough, flag, mode), fastest);
+            EXPECT_EQ(size(enough + 37, flag, mode), fastest);
+            EXPECT_FALSE(size(enough - 1, flag, mode) == fastest) << "a lower count would have mattered";
+        }
 }
 
 TEST_F(EngineTest, StoredSettingsAreReadAndWrittenBack)

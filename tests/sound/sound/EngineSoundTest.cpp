@@ -63,7 +63,7 @@ Bytes LeadAndNoise(const WAVEFORMATEX& f, double leadSeconds, double noiseSecond
 }
 
 struct SlowHost : EngineHost {
-    int FFTSpeed() const override { return 4; }
+    int FFTSpeed(int) const override { return 4; }
 };
 
 class EngineSoundTest : public ::testing::Test {

@@ -66,7 +66,7 @@ TEST(AppStart, FirstStartShowsTheWindowWithoutTheDeviceDialogAndDefaultMargins)
     CMainFrame* frame = App().MainFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->IsShown());
-    EXPECT_GE(frame->m_nFFTSpeed, 1);
+    EXPECT_GE(frame->FFTSpeed(), 1);
     EXPECT_TRUE(frame->m_timer.IsRunning());
     EXPECT_EQ(frame->m_timer.GetInterval(), 50);
     EXPECT_EQ(frame->m_wndStatusBar->GetFieldsCount(), 5);
