@@ -32,6 +32,14 @@ int Round(double v)
     return static_cast<int>(std::clamp(v + 0.5, -1e9, 1e9));
 }
 
+// A projection factor as the layout can use it: the rotation keeps the factors within -1..1, and a
+// stored one beyond that (or no number at all) would shift the box past what the pixel arithmetic
+// holds. Its sign, which says where the back lies, is kept.
+double UsableFactor(double factor)
+{
+    return std::isnan(factor) ? 0.0 : std::clamp(factor, -1.0, 1.0);
+}
+
 void Line(CDC* dc, int x1, int y1, int x2, int y2)
 {
     dc->MoveTo(x1, y1);
@@ -64,7 +72,7 @@ int CDraw3DWave::LayoutBoxX(int& xBackLeft, int& xFrontLeft, int& xBackRight, in
         return 0;
     if (n3DDirection == 0 && dXFPar < 0)
         dXFPar = 0;
-    const int f = static_cast<int>((((3 * R - L) / 4) - L) * dXFPar);
+    const int f = static_cast<int>((((3 * R - L) / 4) - L) * UsableFactor(dXFPar));
     if (dXFPar >= 0) {
         xBackLeft = L;
         xFrontLeft = L + f;
@@ -98,7 +106,8 @@ int CDraw3DWave::LayoutPaneY(int& yBackTop, int& yBackBase, int& yFrontTop, int&
         t = m + ch + 2;
     if (b - t < 0)
         return 0;
-    const int e = static_cast<int>((b - t) * dYFPar);
+    // A negative factor still lays out no pane.
+    const int e = static_cast<int>((b - t) * UsableFactor(dYFPar));
     yBackTop = t;
     yBackBase = t + e;
     yFrontTop = b - e;

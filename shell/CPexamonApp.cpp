@@ -140,7 +140,18 @@ bool CPexamonApp::InitInstance(const std::string& named)
 
 void CPexamonApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const
 {
+    // From the main window's close to the end of the exit, the frame, the view, the graph, the
+    // document and the recent-file list each store their settings: held until ExitInstance,
+    // they reach the file in one write, and only what this run changed replaces what is there.
+    const bool closing = !m_bSettingsHeld && m_pMainFrame && event.GetEventType() == wxEVT_CLOSE_WINDOW &&
+                         event.GetEventObject() == m_pMainFrame;
+    if (closing) {
+        platform::Profile::Instance().Hold();
+        m_bSettingsHeld = true;
+    }
     wxApp::CallEventHandler(handler, functor, event);
+    if (closing && m_pMainFrame)   // the close was refused: the program runs on
+        ReleaseSettings();
     if (m_pMainFrame && CMainFrame::ChangesCommandState(event))
         m_pMainFrame->CommandStateChanged();
 }
@@ -159,9 +170,18 @@ int CPexamonApp::ExitInstance()
         delete m_pDocManager;
         m_pDocManager = nullptr;
     }
+    ReleaseSettings();
     delete m_pHelp;
     m_pHelp = nullptr;
     return 0;
+}
+
+void CPexamonApp::ReleaseSettings() const
+{
+    if (!m_bSettingsHeld)
+        return;
+    m_bSettingsHeld = false;
+    platform::Profile::Instance().Release();
 }
 
 bool CPexamonApp::OpenDocumentFile(const std::string& path)

@@ -133,6 +133,9 @@ private:
     CMainFrame* m_pMainFrame = nullptr;
     wxHtmlHelpController* m_pHelp = nullptr;
     bool m_bStarted = false;
+    // The profile's writes are held for the exit (set by the main window's close).
+    mutable bool m_bSettingsHeld = false;
+    void ReleaseSettings() const;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -982,7 +982,8 @@ int CDC::TextOut(int x, int y, const std::string& utf8)
         Log(std::move(op));
     }
     CFont* font = m_font ? m_font : CFont::Stock();
-    int escapement = font->LogFont().lfEscapement;
+    // Tenths of a degree: whole turns change nothing, and any stored value can be negated.
+    const int escapement = font->LogFont().lfEscapement % 3600;
     if (PixelTarget()) {
         // Glyphs may reach out of their logical box (overhangs, accents): a cell's height around
         // it, and turned text anywhere within its length of the reference point.

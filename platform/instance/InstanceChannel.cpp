@@ -82,6 +82,39 @@ std::string MakePrivateFolder(const std::string& path)
     return PrivateFolderOfOurs(path) ? path : std::string();
 }
 
+std::string FolderId()
+{
+    return "kestralume-" + std::to_string(geteuid());
+}
+
+std::string SharedFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + FolderId();
+}
+
+std::string CacheBase()
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    return cache && *cache == '/' ? cache : home && *home == '/' ? std::string(home) + "/.cache" : std::string();
+}
+
+// Every folder an older instance may listen in: it may have chosen another one than we do (the
+// runtime folder was private when it started and is not now, or the other way round).
+std::vector<std::string> FoldersOfOlderInstances()
+{
+    std::vector<std::string> folders;
+    struct stat st;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime == '/' && lstat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid())
+        folders.push_back(runtime);
+    for (const std::string& fallback : {SharedFolder(), CacheBase().empty() ? std::string() : CacheBase() + "/" + FolderId()})
+        if (PrivateFolderOfOurs(fallback))
+            folders.push_back(fallback);
+    return folders;
+}
+
 } // namespace
 
 std::string InstanceChannel::RuntimeFolder()
@@ -89,19 +122,15 @@ std::string InstanceChannel::RuntimeFolder()
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && PrivateFolderOfOurs(runtime))
         return runtime;
-    const std::string id = "kestralume-" + std::to_string(geteuid());
-    const char* tmp = std::getenv("TMPDIR");
-    std::string shared = MakePrivateFolder(std::string(tmp && *tmp ? tmp : "/tmp") + "/" + id);
+    std::string shared = MakePrivateFolder(SharedFolder());
     if (!shared.empty())
         return shared;
     // Someone else holds that name in the shared folder: a folder in our own cache folder instead.
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    std::string base = cache && *cache == '/' ? cache : home && *home == '/' ? std::string(home) + "/.cache" : std::string();
+    const std::string base = CacheBase();
     if (base.empty())
         return std::string();
     mkdir(base.c_str(), 0700);
-    return MakePrivateFolder(base + "/" + id);
+    return MakePrivateFolder(base + "/" + FolderId());
 }
 
 bool InstanceChannel::Open(const std::string& name, std::function<void()> onCloseRequest)
@@ -123,6 +152,14 @@ bool InstanceChannel::Open(const std::string& name, std::function<void()> onClos
             return false;
         m_askedOlder = AskToClose(addr);
         unlink(m_path.c_str());
+    }
+    // An older instance that listens elsewhere is asked too; its socket there is its own to remove.
+    for (const std::string& other : FoldersOfOlderInstances()) {
+        const std::string path = other + "/" + name + ".socket";
+        sockaddr_un otherAddr;
+        if (path != m_path && lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == geteuid() &&
+            FillAddress(path, otherAddr) && AskToClose(otherAddr))
+            m_askedOlder = true;
     }
 
     m_listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);

@@ -17,7 +17,8 @@ public:
     InstanceChannel(const InstanceChannel&) = delete;
     InstanceChannel& operator=(const InstanceChannel&) = delete;
 
-    // Asks the running instance named `name` to close, then listens under that name itself.
+    // Asks the running instance named `name` to close, then listens under that name itself. The
+    // older instance is also looked for in the other folders it may have chosen (below).
     // onCloseRequest runs on the channel's own thread (post it on to the UI thread). Returns
     // false when no safe runtime folder exists or the name is held by something that is not
     // our socket; the program then runs without hand-over.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <locale>
+#include <random>
 #include <sstream>
 #include <locale.h>
 #include <sys/file.h>
@@ -42,7 +43,10 @@ void Profile::SetFile(const std::string& path)
 {
     std::lock_guard<std::recursive_mutex> g(m_lock);
     m_path = path;
+    m_seen.clear();
     m_changed.clear();
+    m_filled.clear();
+    m_holds = 0;
     m_failureTold = false;
     Load();
     if (path.empty())
@@ -169,6 +173,50 @@ void Profile::TellFailureOnce(const std::string& where)
                 std::string(), MB_OK | MB_ICONWARNING);
 }
 
+namespace {
+
+// Creates the temporary copy beside the file under a name nobody can foresee, never through a
+// link and never over something that stands there, with its final mode from the start.
+int CreateTemporary(const std::string& file, mode_t mode, std::string& name)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = file + ".";
+        for (int i = 0; i < 10; ++i)
+            name += kLetters[random() % (sizeof kLetters - 1)];
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            // The umask narrowed what open made; the copy takes exactly the file's mode.
+            if (::fchmod(fd, mode) != 0) {
+                ::close(fd);
+                ::unlink(name.c_str());
+                return -1;
+            }
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
 bool Profile::Save()
 {
     if (m_path.empty())
@@ -180,75 +228,93 @@ bool Profile::Save()
     const std::string file = target.string();
     FolderLock lock(target.parent_path().string());
 
-    // What other processes wrote since this one loaded stays; only our own keys are replaced.
+    // What other processes wrote since this one loaded stays; only our own changes replace it.
     Sections merged = ReadSections(file);
-    for (const auto& [section, key] : m_changed) {
-        auto s = m_sections.find(section);
-        if (s == m_sections.end())
-            continue;
-        auto k = s->second.find(key);
-        if (k != s->second.end())
-            merged[section][key] = k->second;
+    for (const auto& [section, key] : m_changed)
+        merged[section][key] = m_sections[section][key];
+    for (const auto& [section, key] : m_filled)
+        merged[section].try_emplace(key, m_sections[section][key]);
+
+    std::string text;
+    for (const auto& [name, keys] : merged) {
+        text += '[' + name + "]\n";
+        for (const auto& [key, value] : keys)
+            text += key + '=' + Escape(value) + '\n';
+        text += '\n';
     }
 
     struct stat st;
-    const bool existed = ::stat(file.c_str(), &st) == 0;
+    // A new profile holds the user's own settings: nobody else reads it.
+    const mode_t mode = ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
     // Written beside the file and renamed over it, so a crash never leaves half a profile.
-    std::string tmp = file + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            TellFailureOnce(target.parent_path().string());
-            return false;
-        }
-        for (const auto& [name, keys] : merged) {
-            out << '[' << name << "]\n";
-            for (const auto& [key, value] : keys)
-                out << key << '=' << Escape(value) << '\n';
-            out << '\n';
-        }
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(tmp.c_str());
-            TellFailureOnce(file);
-            return false;
-        }
+    std::string tmp;
+    const int fd = CreateTemporary(file, mode, tmp);
+    if (fd < 0) {
+        TellFailureOnce(target.parent_path().string());
+        return false;
     }
-    if ((existed && ::chmod(tmp.c_str(), st.st_mode & 07777) != 0) || std::rename(tmp.c_str(), file.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    const bool written = WriteAll(fd, text);
+    if (::close(fd) != 0 || !written || std::rename(tmp.c_str(), file.c_str()) != 0) {
+        ::unlink(tmp.c_str());
         TellFailureOnce(file);
         return false;
     }
     m_sections = std::move(merged);
     m_changed.clear();
+    m_filled.clear();
     return true;
+}
+
+bool Profile::SaveUnlessHeld()
+{
+    if (m_holds > 0 || (m_changed.empty() && m_filled.empty()))
+        return true;
+    return Save();
+}
+
+void Profile::Hold()
+{
+    std::lock_guard<std::recursive_mutex> g(m_lock);
+    ++m_holds;
+}
+
+bool Profile::Release()
+{
+    std::lock_guard<std::recursive_mutex> g(m_lock);
+    if (m_holds == 0)
+        return true;
+    --m_holds;
+    return m_path.empty() || SaveUnlessHeld();
+}
+
+void Profile::Seen(const std::string& section, const std::string& key, const std::string& value) const
+{
+    if (!m_path.empty())
+        m_seen[{section, key}] = value;
 }
 
 std::string Profile::GetString(const std::string& section, const std::string& key, const std::string& def) const
 {
     std::lock_guard<std::recursive_mutex> g(m_lock);
     auto s = m_sections.find(section);
-    if (s == m_sections.end())
-        return def;
-    auto k = s->second.find(key);
-    return k == s->second.end() ? def : k->second;
+    const std::string* stored = nullptr;
+    if (s != m_sections.end()) {
+        auto k = s->second.find(key);
+        if (k != s->second.end())
+            stored = &k->second;
+    }
+    const std::string& value = stored ? *stored : def;
+    Seen(section, key, value);
+    return value;
 }
 
 int Profile::GetInt(const std::string& section, const std::string& key, int def) const
 {
-    std::lock_guard<std::recursive_mutex> g(m_lock);
-    auto s = m_sections.find(section);
-    if (s == m_sections.end())
-        return def;
-    auto k = s->second.find(key);
-    if (k == s->second.end())
-        return def;
+    const std::string text = GetString(section, key, std::to_string(def));
     // Like the registry profile: a stored text that is no number reads as 0.
-    errno = 0;
     char* end = nullptr;
-    long long v = std::strtoll(k->second.c_str(), &end, 10);
-    if (end == k->second.c_str())
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str())
         return 0;
     return static_cast<int>(static_cast<unsigned long long>(v) & 0xFFFFFFFFull);
 }
@@ -258,9 +324,18 @@ bool Profile::WriteString(const std::string& section, const std::string& key, co
     std::lock_guard<std::recursive_mutex> g(m_lock);
     if (m_path.empty())
         return false;
-    m_sections[section][key] = value;
-    m_changed.insert({section, key});
-    return Save();
+    const Key k{section, key};
+    auto seen = m_seen.find(k);
+    const bool unchanged = seen != m_seen.end() && seen->second == value && !m_changed.count(k);
+    m_seen[k] = value;
+    auto& keys = m_sections[section];
+    if (!unchanged) {
+        keys[key] = value;
+        m_changed.insert(k);
+    } else if (keys.try_emplace(key, value).second) {
+        m_filled.insert(k);
+    }
+    return SaveUnlessHeld();
 }
 
 bool Profile::WriteInt(const std::string& section, const std::string& key, int value)

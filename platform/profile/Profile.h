@@ -2,8 +2,10 @@
 // The program's stored settings: one INI file per program, sections and keys exactly as the
 // program names them. Takes the place of the registry profile of the original platform.
 // Several processes may share the file: each write takes the file as it is on disk, replaces
-// only the keys this process wrote and keeps the file's mode; a symlinked profile is written
-// through to its target.
+// only the keys this process changed and keeps the file's mode; a symlinked profile is written
+// through to its target. A key written with the value this process last read or wrote is no
+// change: it goes into the file only where the file lacks it, so another process's change of it
+// stays.
 #include <map>
 #include <mutex>
 #include <set>
@@ -28,6 +30,32 @@ public:
     bool WriteInt(const std::string& section, const std::string& key, int value);
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
 
+    // Writes made between Hold and the matching Release stay in memory; the outermost Release
+    // puts them all into the file with one read and one write. Release returns whether that
+    // write succeeded (true when there was nothing to write or an outer hold remains).
+    void Hold();
+    bool Release();
+    // Holds the profile's writes for a scope.
+    class Batch {
+    public:
+        Batch() { Instance().Hold(); }
+        ~Batch()
+        {
+            if (!m_released)
+                Instance().Release();
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        bool Release()
+        {
+            m_released = true;
+            return Instance().Release();
+        }
+
+    private:
+        bool m_released = false;
+    };
+
     // Doubles in the C locale whatever LC_NUMERIC says.
     static std::string FormatDouble(const char* printfFormat, double value);
     static double ParseDouble(const std::string& text);   // text that is no number gives 0
@@ -40,14 +68,21 @@ public:
 
 private:
     Profile() = default;
+    using Key = std::pair<std::string, std::string>;
     void Load();
     bool Save();
+    bool SaveUnlessHeld();
+    void Seen(const std::string& section, const std::string& key, const std::string& value) const;
     void TellFailureOnce(const std::string& where);
 
     mutable std::recursive_mutex m_lock;
     std::string m_path;
     Sections m_sections;
-    std::set<std::pair<std::string, std::string>> m_changed;   // written here, not yet on disk
+    // Per key, the value this process last read or wrote: what its own objects hold.
+    mutable std::map<Key, std::string> m_seen;
+    std::set<Key> m_changed;   // changed here, not yet on disk
+    std::set<Key> m_filled;    // written unchanged, to be added only where the file lacks them
+    int m_holds = 0;
     bool m_failureTold = false;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
@@ -25,6 +26,50 @@ int DefaultAnswer(unsigned style)
     return IDOK;
 }
 
+// A line is shown in rows of this many characters; a longer one (a long path, which has no
+// spaces to wrap at) would make the box wider than any screen.
+constexpr size_t kRowChars = 100;
+// Of a line longer than this many rows, the first and the last rows are shown (where a path
+// has its folder and its file name), with an ellipsis between, so the box stays on the screen.
+constexpr size_t kMaxRows = 6;
+constexpr char kEllipsis[] = "…";
+
+std::vector<std::string> Rows(const std::string& line)
+{
+    std::vector<std::string> rows;
+    size_t start = 0, chars = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const bool continuation = (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80;
+        if (!continuation && chars++ == kRowChars) {
+            rows.push_back(line.substr(start, i - start));
+            start = i;
+            chars = 1;
+        }
+    }
+    rows.push_back(line.substr(start));
+    return rows;
+}
+
+std::string FitToScreen(const std::string& text)
+{
+    std::string out;
+    size_t from = 0;
+    for (;;) {
+        const size_t end = text.find('\n', from);
+        std::vector<std::string> rows = Rows(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        if (rows.size() > kMaxRows) {
+            rows.erase(rows.begin() + kMaxRows / 2, rows.end() - kMaxRows / 2);
+            rows.insert(rows.begin() + kMaxRows / 2, kEllipsis);
+        }
+        for (size_t i = 0; i < rows.size(); ++i)
+            out += (i ? "\n" : "") + rows[i];
+        if (end == std::string::npos)
+            return out;
+        out += '\n';
+        from = end + 1;
+    }
+}
+
 int WxPresent(const MessageRequest& r)
 {
     unsigned buttons = r.style & 0x0F;
@@ -42,7 +87,7 @@ int WxPresent(const MessageRequest& r)
     }
     if (r.style & MB_DEFBUTTON2)
         flags |= (buttons == MB_OKCANCEL) ? wxCANCEL_DEFAULT : wxNO_DEFAULT;
-    wxMessageDialog dlg(wxTheApp->GetTopWindow(), wxString::FromUTF8(r.text), wxString::FromUTF8(r.caption), flags);
+    wxMessageDialog dlg(wxTheApp->GetTopWindow(), wxString::FromUTF8(FitToScreen(r.text)), wxString::FromUTF8(r.caption), flags);
     switch (dlg.ShowModal()) {
     case wxID_YES: return IDYES;
     case wxID_NO: return IDNO;

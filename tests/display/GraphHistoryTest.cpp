@@ -153,6 +153,44 @@ TEST_F(GraphHistory, BoxLayoutsOfBothDirectionsWithOneAndTwoPanes)
     }
 }
 
+// Projection factors from the profile far beyond what the rotation sets (or a hand-edited file
+// allows) lay the box out as the nearest factor the rotation reaches, and lines are drawn in it.
+TEST_F(GraphHistory, StoredFactorsBeyondTheRotationsRangeLayOutAsItsEnds)
+{
+    struct Case {
+        int direction;
+        double xf, yf;      // as stored
+        double xEnd, yEnd;  // the ends of the range they lay out as
+    };
+    const Case cases[] = {
+        {1, 1e20, 0.134, 1.0, 0.134},
+        {1, -1e20, 1e20, -1.0, 1.0},
+        {0, 1e20, 1e20, 1.0, 1.0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "direction " << k.direction << " factors " << k.xf << ", " << k.yf);
+        Box want[2];
+        for (bool stored : {false, true}) {
+            g->n3DDirection = k.direction;
+            g->dXFPar = stored ? k.xf : k.xEnd;
+            g->dYFPar = stored ? k.yf : k.yEnd;
+            g->bRelayout3D = 1;
+            g->BlockCount = 0;
+            LoggedDevice d(800, 400, kCw, kCh);
+            Block(d);
+            ASSERT_EQ(g->bRelayout3D, 0);
+            Block(d);   // and a line is drawn on it
+            if (!stored) {
+                want[0] = g->Box[0];
+                want[1] = g->Box[1];
+            } else {
+                ExpectBox(g->Box[0], want[0]);
+                ExpectBox(g->Box[1], want[1]);
+            }
+        }
+    }
+}
+
 TEST_F(GraphHistory, ABoxThatDoesNotFitDrawsNothingAndTheNextBlockTriesAgain)
 {
     LoggedDevice d(800, 400, kCw, kCh);

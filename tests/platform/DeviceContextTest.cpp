@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <pango/pangocairo.h>
 
 #include "platform/gdi/CDC.h"
@@ -612,4 +613,32 @@ TEST(DeviceContext, LayingBackOnlyTheMarkedPixelsRestoresThePicture)
     PixelDamage other;
     other.Reset(50, 80);
     EXPECT_FALSE(dc.CopyPixelsIn(area, kept, other));
+}
+
+// A stored escapement is an angle in tenths of a degree: whole turns more or less, up to the
+// most negative number the field holds, turn the text the same way.
+TEST(DeviceContext, AnyStoredEscapementTurnsTextByItsAngle)
+{
+    struct Case {
+        int32_t stored, same;
+    };
+    const Case cases[] = {{std::numeric_limits<int32_t>::min(), -848}, {3600 + 900, 900}, {-7200 - 450, -450}};
+    for (const Case& k : cases) {
+        std::vector<COLORREF> pictures[2];
+        for (int i = 0; i < 2; ++i) {
+            LOGFONTW lf;
+            lf.lfHeight = -14;
+            lf.lfEscapement = i ? k.stored : k.same;
+            CFont font;
+            ASSERT_TRUE(font.CreateFontIndirect(&lf));
+            Canvas c(120, 120);
+            c.dc.SelectObject(&font);
+            c.dc.SetBkMode(OPAQUE);
+            c.dc.SetBkColor(kGreen);
+            c.dc.SetTextColor(kRed);
+            c.dc.TextOut(60, 60, "Ab-12");
+            pictures[i] = c.Pixels();
+        }
+        EXPECT_TRUE(pictures[0] == pictures[1]) << "escapement " << k.stored;
+    }
 }

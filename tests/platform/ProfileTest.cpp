@@ -132,3 +132,73 @@ TEST(Profile, AFolderThatCannotBeWrittenIsToldOnce)
     EXPECT_EQ(p.GetInt("Param", "A", 0), 1) << "kept for the rest of the run";
     p.SetFile("");
 }
+
+// The program writes its settings back as it ends, changed or not: a value written as it was read
+// is no change and leaves another process's change of it, but fills a file that lacks it.
+TEST(Profile, AValueWrittenAsItWasReadLeavesAnotherProcesssChange)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.File("Pexamon.ini");
+    { std::ofstream(path) << "[Parameter]\nFFTFlg=1\nKept=5\n"; }
+    Profile& p = Profile::Instance();
+    p.SetFile(path);
+    const int mode = p.GetInt("Parameter", "FFTFlg", 1);
+    const int kept = p.GetInt("Parameter", "Kept", 0);
+    const std::string first = p.GetString("Recent File List", "File1", "");
+    { std::ofstream(path) << "[Parameter]\nFFTFlg=3\nKept=5\n[Recent File List]\nFile1=/their.wav\n"; }
+
+    Profile::Batch atExit;
+    EXPECT_TRUE(p.WriteInt("Parameter", "FFTFlg", mode));
+    EXPECT_TRUE(p.WriteInt("Parameter", "Kept", kept + 1));
+    EXPECT_TRUE(p.WriteString("Recent File List", "File1", first));
+    EXPECT_TRUE(p.WriteString("Recent File List", "File2", p.GetString("Recent File List", "File2", "")));
+    EXPECT_TRUE(atExit.Release());
+    EXPECT_EQ(Text(path), "[Parameter]\nFFTFlg=3\nKept=6\n\n[Recent File List]\nFile1=/their.wav\nFile2=\n\n");
+    p.SetFile("");
+}
+
+TEST(Profile, HeldWritesReachTheFileTogetherAtTheRelease)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.File("Pexamon.ini");
+    Profile& p = Profile::Instance();
+    p.SetFile(path);
+    p.Hold();
+    {
+        Profile::Batch inner;
+        for (int i = 0; i < 100; ++i)
+            EXPECT_TRUE(p.WriteInt("Param", "K" + std::to_string(i), i));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path)) << "an outer hold remains";
+    EXPECT_EQ(p.GetInt("Param", "K42", 0), 42);
+    EXPECT_TRUE(p.Release());
+    p.SetFile(path);
+    EXPECT_EQ(p.GetInt("Param", "K99", 0), 99);
+    p.SetFile("");
+}
+
+// The copy that replaces the file is the program's own new file: nothing planted beside the
+// profile is followed or written, and a new profile is the user's alone from its first byte.
+TEST(Profile, TheReplacingCopyIsANewFileOfItsOwnWithTheProfilesMode)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.File("Pexamon.ini"), victim = dir.File("victim");
+    { std::ofstream(victim) << "precious"; }
+    for (const char* name : {".tmp", ".tmp0", ".tmp1"})
+        std::filesystem::create_symlink(victim, path + name + std::to_string(getpid()));
+    const mode_t oldMask = umask(0);
+    Profile& p = Profile::Instance();
+    p.SetFile(path);
+    EXPECT_TRUE(p.WriteInt("Param", "A", 1));
+    umask(oldMask);
+    EXPECT_EQ(Text(victim), "precious");
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        ++entries;
+    EXPECT_EQ(entries, 5u) << "the profile, the victim and the three links; no copy left behind";
+    p.SetFile("");
+}

@@ -21,13 +21,15 @@ using Clock = std::chrono::steady_clock;
 // The built program, run with a runtime folder of the test's own.
 class Program {
 public:
-    Program(const std::string& runtime, const std::vector<std::string>& args = {})
+    Program(const std::string& runtime, const std::vector<std::string>& args = {}, const std::string& tmp = {})
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0)
+            if (std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0 && (tmp.empty() || std::string(*e).rfind("TMPDIR=", 0) != 0))
                 env.push_back(*e);
         env.push_back("XDG_RUNTIME_DIR=" + runtime);
+        if (!tmp.empty())
+            env.push_back("TMPDIR=" + tmp);
         std::vector<std::string> argv = {PEXAMON_BINARY_DIR "/Kestralume"};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> a, e;
@@ -111,6 +113,28 @@ TEST(KestralumeProgram, ASecondInstanceMakesTheFirstEndOnItsOwn)
     ASSERT_TRUE(WaitForNewInode(socket, before.st_ino, 30000));
     EXPECT_EQ(first.WaitForEnd(30000), 0);
     EXPECT_TRUE(second.Running());
+}
+
+// The runtime folder is let open to others (or closed again) while an instance runs: the newer one
+// chooses another folder than the older one did, and still closes it.
+TEST(KestralumeProgram, TheNewestInstanceFindsTheOlderWhereverItListens)
+{
+    for (bool privateAtFirst : {true, false}) {
+        SCOPED_TRACE(privateAtFirst ? "the runtime folder is opened to others" : "the runtime folder is made private");
+        testsupport::TempDir runtime, tmp;
+        ASSERT_EQ(chmod(runtime.Path().c_str(), privateAtFirst ? 0700 : 0755), 0);
+        const std::string name = std::string(CKestralumeApp::kInstanceName) + ".socket";
+        const std::string socket = privateAtFirst ? runtime.File(name) : tmp.File("kestralume-" + std::to_string(geteuid()) + "/" + name);
+        Program first(runtime.Path(), {}, tmp.Path());
+        ASSERT_TRUE(WaitForFile(socket, 10000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));   // its dialog is up
+        ASSERT_TRUE(first.Running());
+
+        ASSERT_EQ(chmod(runtime.Path().c_str(), privateAtFirst ? 0755 : 0700), 0);
+        Program second(runtime.Path(), {"-r"}, tmp.Path());
+        EXPECT_EQ(first.WaitForEnd(30000), 0);
+        EXPECT_TRUE(second.Running());
+    }
 }
 
 TEST(KestralumeProgram, RefusesToRunOnSystemsBeforeVersionSix)
