@@ -1,5 +1,6 @@
 // Drawing one analysed stereo block into a 1600 x 800 window picture the way a live block is drawn,
-// for the waveform, the spectrum curves on the linear and the logarithmic axis and the 1/12 octave bars, with peak hold on. The time per block
+// for the waveform, the spectrum curves on the linear and the logarithmic axis, the 1/12 octave bars and
+// the wavelet rows, with peak hold on. The time per block
 // is given with its ratio to a plain copy of the 1600 x 800 picture measured in the same run (the
 // floor of any flat picture: it is cleared, drawn and copied once). The goal is every mode under
 // 2 ms per block at 32768 frames, so that analysis and drawing keep up with the 10 ms poll.
@@ -33,6 +34,7 @@ constexpr Variant kVariants[] = {
     {"spectrum_lines_linear", 1, 0, 0},
     {"spectrum_lines_log", 1, 1, 0},
     {"spectrum_twelfth_octave_bars", 1, 1, 3},
+    {"wavelet", 2, 0, 0},
 };
 
 std::vector<uint8_t> MakeBlock(int frames)

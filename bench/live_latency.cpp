@@ -6,6 +6,11 @@
 // as the sink gave it. The delay is printed per run, then its median and spread, and its ratio to
 // two device buffers plus one refresh tick of the engine as the defaults size it.
 //
+// Then two waits a user meets when starting: Monitor pressed while the tone already sounds, to the
+// first painted block that shows it (against the same two buffers and a tick), and Play pressed on
+// a file that sounds from its first sample, to that sample at the sink (against a bare client of
+// the server that opens a playback stream and writes the same sound, timed the same way).
+//
 // bench_live_latency [runs]   (default 9)
 #include <algorithm>
 #include <atomic>
@@ -65,12 +70,12 @@ int DeviceNumber(platform::WaveDevice::Direction dir, const std::string& name)
 }
 
 // Silence, then the tone until the end.
-std::string ToneFile(const testsupport::TempDir& dir)
+std::string ToneFile(const testsupport::TempDir& dir, const char* name = "tone.wav", int silence = kRate / 2)
 {
-    const int silence = kRate / 2, frames = kRate * 4;
+    const int frames = kRate * 4;
     auto v = [=](int i) { return i < silence ? 0.0 : 50 * std::sin(2 * M_PI * kToneHz * (i - silence) / kRate); };
     const auto pcm = testsupport::Pcm16(frames, v, v);
-    const std::string path = dir.File("tone.wav");
+    const std::string path = dir.File(name);
     platform::File file;
     if (!file.Open(path, platform::File::ModeWrite | platform::File::ModeCreate | platform::File::ModeTruncate) ||
         !WriteRiffHeader(file, platform::MakePcmFormat(kRate, 16, 2), static_cast<uint32_t>(pcm.size())) ||
@@ -136,6 +141,37 @@ private:
     std::atomic<bool> m_seen{false};
     Clock::time_point m_onset;
 };
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// A bare client of the server: opens a playback stream on the sink and writes the file's samples.
+// The time from the open to the first sample at the sink is the reference of Play.
+double BarePlayMs(const std::string& server, const std::vector<uint8_t>& pcm)
+{
+    OnsetWatch onset(server);
+    const Clock::time_point t0 = Clock::now();
+    pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
+    int error = 0;
+    pa_simple* s = pa_simple_new(server.c_str(), "bare", PA_STREAM_PLAYBACK, "live", "bare", &spec, nullptr, nullptr,
+                                 &error);
+    if (!s) {
+        std::fprintf(stderr, "bare playback: %s\n", pa_strerror(error));
+        std::exit(1);
+    }
+    // Written in the pieces a player writes, for as long as the onset takes to come.
+    const size_t piece = 4096;
+    for (size_t at = 0; at < pcm.size() && !onset.Seen(); at += piece)
+        pa_simple_write(s, pcm.data() + at, std::min(piece, pcm.size() - at), &error);
+    while (!onset.Seen())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pa_simple_flush(s, &error);
+    pa_simple_free(s);
+    return Ms(onset.Onset() - t0);
+}
 
 pid_t Spawn(std::vector<std::string> args)
 {
@@ -259,6 +295,69 @@ int main(int argc, char** argv)
     wxCommandEvent stop(wxEVT_MENU);
     doc->OnMonitor(stop);
     doc->StopAll();
+
+    // Monitor pressed while the tone sounds: to the first painted block that shows it.
+    std::vector<double> monitorStarts;
+    {
+        const pid_t player = Spawn({"paplay", "--device=live", ToneFile(dir, "steady.wav", 0)});
+        testsupport::PumpFor(500);
+        for (int run = 0; run < runs; ++run) {
+            int blocks = view->m_graph.BlockCount;
+            const Clock::time_point t0 = Clock::now();
+            wxCommandEvent start(wxEVT_MENU);
+            doc->OnMonitor(start);
+            Clock::time_point painted;
+            const bool shown = testsupport::PumpUntil(
+                [&] {
+                    if (!ShowsTone(view->m_graph, blocks))
+                        return false;
+                    painted = Clock::now();
+                    return true;
+                },
+                5000);
+            wxCommandEvent end(wxEVT_MENU);
+            doc->OnMonitor(end);
+            doc->StopAll();
+            if (!shown) {
+                std::fprintf(stderr, "monitor start %d: no block showed the tone\n", run + 1);
+                return 1;
+            }
+            monitorStarts.push_back(Ms(painted - t0));
+            testsupport::PumpFor(200);
+        }
+        kill(player, SIGTERM);
+        waitpid(player, nullptr, 0);
+    }
+
+    // Play pressed on a file that sounds from its first sample: to that sample at the sink.
+    std::vector<double> playStarts, bareStarts;
+    {
+        const std::string sounding = ToneFile(dir, "sounding.wav", 0);
+        auto v = [](int i) { return 50 * std::sin(2 * M_PI * kToneHz * i / kRate); };
+        const auto pcm = testsupport::Pcm16(kRate * 4, v, v);
+        if (!doc->OnOpenDocument(sounding)) {
+            std::fprintf(stderr, "cannot open %s\n", sounding.c_str());
+            return 1;
+        }
+        for (int run = 0; run < runs; ++run) {
+            testsupport::PumpFor(300);
+            {
+                OnsetWatch onset(server.ServerAddress());
+                const Clock::time_point t0 = Clock::now();
+                wxCommandEvent play(wxEVT_MENU);
+                doc->OnPlay(play);
+                testsupport::PumpUntil([&] { return onset.Seen(); }, 5000);
+                doc->StopAll();
+                if (!onset.Seen()) {
+                    std::fprintf(stderr, "play %d: the sound did not reach the sink\n", run + 1);
+                    return 1;
+                }
+                playStarts.push_back(Ms(onset.Onset() - t0));
+            }
+            testsupport::PumpFor(300);
+            bareStarts.push_back(BarePlayMs(server.ServerAddress(), pcm));
+        }
+    }
     doc->Modify(false);
     delete view;
 
@@ -268,5 +367,14 @@ int main(int argc, char** argv)
     std::printf("latency over %zu runs: median %.1f ms, min %.1f, max %.1f (spread %.1f ms)\n", delays.size(), median,
                 delays.front(), delays.back(), delays.back() - delays.front());
     std::printf("median / (2 device buffers + 1 tick) = %.2f (goal <= 1)\n", median / goal);
+    const double monitorStart = Median(monitorStarts), play = Median(playStarts), bare = Median(bareStarts);
+    std::printf("Monitor to the first block of a sounding tone: median %.1f ms of %zu, min %.1f, max %.1f; "
+                "%.2f of 2 device buffers + 1 tick (goal <= 1)\n",
+                monitorStart, monitorStarts.size(), *std::min_element(monitorStarts.begin(), monitorStarts.end()),
+                *std::max_element(monitorStarts.begin(), monitorStarts.end()), monitorStart / goal);
+    std::printf("Play to the file's first sample at the sink: median %.1f ms of %zu, min %.1f, max %.1f; "
+                "a bare client %.1f ms: ratio %.2f (goal: at most 100 ms)\n",
+                play, playStarts.size(), *std::min_element(playStarts.begin(), playStarts.end()),
+                *std::max_element(playStarts.begin(), playStarts.end()), bare, play / bare);
     return 0;
 }

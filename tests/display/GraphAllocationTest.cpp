@@ -85,6 +85,17 @@ TEST(GraphAllocation, SteadyStateBlocksAllocateNothing)
 
 namespace {
 // Pages of [begin, end) that the process has touched (resident).
+// Gives the whole pages of [begin, end) back to the system, so that they count again only once
+// written (the allocator may hand out pages an earlier graph of this program wrote).
+void ReleasePages(void* begin, void* end)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t a = (reinterpret_cast<uintptr_t>(begin) + page - 1) / page * page;
+    const uintptr_t b = reinterpret_cast<uintptr_t>(end) / page * page;
+    if (b > a)
+        madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
+}
+
 size_t ResidentPages(const void* begin, const void* end)
 {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -107,8 +118,10 @@ TEST(GraphAllocation, PeakHoldTouchesOnlyTheBinsInUse)
     g->DataFormat = platform::MakePcmFormat(44100, 16, 2);
     g->HoldFlag = 1;
     g->DisplayMode = 1;
+    float* hold[] = {g->HoldBuf1, g->HoldBuf2};
+    for (float* h : hold)
+        ReleasePages(h, h + CDrawWave::kBufferFrames);
     g->ResetPeakHold();
-    const float* hold[] = {g->HoldBuf1, g->HoldBuf2};
     for (const float* h : hold)
         EXPECT_LE(ResidentPages(h, h + CDrawWave::kBufferFrames), 2u) << "the reset wrote the whole 8 MB";
     std::vector<uint8_t> block(4096 * 4);
