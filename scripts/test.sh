@@ -28,8 +28,10 @@ PEXAMON_TEST_SOUND_SERVER=pipewire \
 GTEST_FILTER='-EngineSoundTest.RecordsFromTheMonitorWhatItPlaysIntoTheSink:EngineSoundTest.AStallOfAllButOneBufferDuringPlaybackLeavesNoGap:WaveDeviceTest.PlaysIntoASinkWhatItsMonitorRecords' \
   bash scripts/with-display.sh ctest --test-dir build --output-on-failure -j "$(nproc)" \
   -R '^test_(platform_sound|sound_sound|mixer_sound|mixer_gui|shell_gui|shell_app_gui)(/[0-9]+)?$' || status=1
+# Leaks are checked too; what the libraries we do not own keep is left out by tests/lsan.supp,
+# which the sanitizer build's tests name themselves.
 echo "== tests (address and undefined-behaviour sanitizers)"
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   bash scripts/with-display.sh ctest --test-dir build-asan --output-on-failure -j "$(nproc)" || status=1
 # The wave devices, the engine with its ring, and the refresh thread with the view; any report
 # outside the suppressed libraries fails the program (exit code 66).

@@ -109,6 +109,12 @@ constexpr pa_usec_t kLongestProjectionUsec = 20000;
 // much at a time, once more each time this long has passed and the stream still stands (a
 // desktop's graph takes up to 2048 frames at once, one set to run long periods 8192).
 constexpr unsigned kTailPushUsec = 50000;
+// Input: how often the server is asked how much it has captured for the stream, and how far what
+// it captured may fall behind the time that passed before the difference counts as sound it
+// dropped (the server moves the source's sound in blocks of about a period, and tells its
+// latency only roughly).
+constexpr pa_usec_t kCaptureCheckUsec = 250000;
+constexpr pa_usec_t kCaptureGapUsec = 4 * kServerPeriodUsec;
 
 // Bytes of the format nearest to a duration, in whole frames.
 uint32_t BytesFor(const WAVEFORMATEX& f, unsigned microseconds)
@@ -212,10 +218,12 @@ protected:
         PulseConnection::Lock lock;
         if (!m_connected)
             return WAVE_ERR_NODRIVER;
-        if (GetDirection() == Direction::Input)
+        if (GetDirection() == Direction::Input) {
             DiscardLocked();
-        else
+            ForgetCaptureTimingLocked();
+        } else {
             m_clockRunning = false;
+        }
         Cork(false);
         return WAVE_OK;
     }
@@ -230,6 +238,7 @@ protected:
             PulseConnection::Instance().WaitLocked(pa_stream_cork(
                 m_stream, 1, [](pa_stream*, int, void*) { PulseConnection::Instance().Signal(); }, nullptr));
             DrainLocked();
+            ForgetCaptureTimingLocked();
         } else {
             Cork(true);
             m_samplePlaying = false;
@@ -246,6 +255,7 @@ protected:
         if (GetDirection() == Direction::Input) {
             Cork(true);
             DiscardLocked();
+            ForgetCaptureTimingLocked();
         } else {
             // What the server still holds is dropped; counting starts again with the next buffer.
             if (pa_operation* op = pa_stream_flush(m_stream, nullptr, nullptr))
@@ -446,7 +456,7 @@ private:
             const void* data = nullptr;
             size_t n = 0;
             if (pa_stream_peek(m_stream, &data, &n) < 0 || n == 0)
-                return;
+                break;
             m_peeked = true;
             if (Running()) {
                 if (data) {
@@ -455,8 +465,69 @@ private:
                     DeliverSilence(n);   // a hole in what the server captured
                 }
             }
+            m_consumed += n;
             DropPeekLocked();
         }
+        AskCaptureTimingLocked();
+    }
+
+    // A server drops what its queue for the stream cannot hold while our process does not read
+    // (stopped, swapped out), and tells no client: pulseaudio's count of what it captured
+    // stands still meanwhile, PipeWire's read position leaps over what it dropped; either way
+    // less sound reaches us than the time that passed holds.
+    void AskCaptureTimingLocked()
+    {
+        const pa_usec_t now = pa_rtclock_now();
+        if (!m_connected || !Running() || m_timing || now - m_captureAskedAt < kCaptureCheckUsec)
+            return;
+        m_captureAskedAt = now;
+        m_timing = pa_stream_update_timing_info(m_stream, &PulseWaveDevice::CaptureTimingCallback, this);
+    }
+
+    // Starts the comparison afresh: the stream stands while corked.
+    void ForgetCaptureTimingLocked()
+    {
+        if (m_timing) {
+            pa_operation_cancel(m_timing);
+            pa_operation_unref(m_timing);
+            m_timing = nullptr;
+        }
+        m_captureAnchored = false;
+        m_captureAskedAt = 0;
+    }
+
+    // Each answer is compared with the one before: sound captured (what we took from the stream,
+    // what waits for us at the server, and the source's latency) against the time between the
+    // two. A shortfall beyond the server's unevenness was dropped. Comparing neighbours only
+    // keeps a sound card's clock, a little slower than ours, from adding up to a loss.
+    static void CaptureTimingCallback(pa_stream* s, int success, void* ud)
+    {
+        auto* self = static_cast<PulseWaveDevice*>(ud);
+        if (self->m_timing) {
+            pa_operation_unref(self->m_timing);
+            self->m_timing = nullptr;
+        }
+        const pa_timing_info* ti = success ? pa_stream_get_timing_info(s) : nullptr;
+        if (!self->m_connected || !self->Running() || !ti || ti->write_index_corrupt || ti->read_index_corrupt)
+            return;
+        // Where the server's measurement stands on our clock, also when its answer waited for us.
+        const pa_usec_t at = pa_rtclock_now() - std::min(pa_timeval_age(&ti->timestamp), pa_rtclock_now());
+        const int64_t captured = static_cast<int64_t>(self->m_consumed) + (ti->write_index - ti->read_index) +
+                                 static_cast<int64_t>(pa_usec_to_bytes(ti->source_usec, &self->m_spec));
+        // Until the source has delivered something it may still be starting.
+        if (ti->write_index <= 0)
+            return;
+        if (self->m_captureAnchored && at > self->m_captureAt) {
+            const int64_t expected = static_cast<int64_t>(pa_usec_to_bytes(at - self->m_captureAt, &self->m_spec));
+            const int64_t shortfall = expected - (captured - self->m_captured);
+            if (shortfall > static_cast<int64_t>(pa_usec_to_bytes(kCaptureGapUsec, &self->m_spec))) {
+                const int64_t align = std::max<int64_t>(self->Format().nBlockAlign, 1);
+                self->CountLost(static_cast<uint64_t>(shortfall / align * align));
+            }
+        }
+        self->m_captureAnchored = true;
+        self->m_captured = captured;
+        self->m_captureAt = at;
     }
 
     void DiscardLocked()
@@ -471,6 +542,7 @@ private:
             if (pa_stream_peek(m_stream, &data, &n) < 0 || n == 0)
                 return;
             m_peeked = true;
+            m_consumed += n;
         }
     }
 
@@ -535,6 +607,13 @@ private:
     pa_time_event* m_timer = nullptr;
     bool m_timerArmed = false;
     pa_operation* m_timing = nullptr;   // the server's answer on where it stands, awaited
+    // Input: bytes taken from the stream since it was made, and the server's last answer on how
+    // much it had captured (counted as in CaptureTimingCallback), and when.
+    uint64_t m_consumed = 0;
+    pa_usec_t m_captureAskedAt = 0;
+    bool m_captureAnchored = false;
+    int64_t m_captured = 0;
+    pa_usec_t m_captureAt = 0;
 };
 
 } // namespace

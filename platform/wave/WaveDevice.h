@@ -100,6 +100,8 @@ protected:
     bool Running() const { return m_running.load(); }
     // The device went away: every queued buffer is given back.
     void MarkFailed();
+    // Sound the server dropped before it reached us, found out afterwards.
+    void CountLost(uint64_t bytes) { m_lost += bytes; }
     void CountUnderflow() { ++m_underflows; }
     void CountOverflow() { ++m_overflows; }
     uint8_t SilenceByte() const { return m_format.wBitsPerSample == 8 ? 0x80 : 0x00; }

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <cerrno>
+#include <ctime>
 #include <unistd.h>
 
 #include "AppGui.h"
@@ -287,6 +290,79 @@ TEST_F(AppSoundFault, StoppingARecordingWhileTheServerIsFrozenFinishesTheFileWit
     messages.answers = {platform::IDNO};
     ASSERT_TRUE(Command(ID_STOP));
     EXPECT_EQ(Warnings(messages), 0);
+}
+
+// The whole program stopped (SIGSTOP, as a debugger or a suspended job does) for 5 s while it
+// records at 192 kHz, 24 bits, stereo: a server whose queue for the stream (4 MB, 3.6 s of this
+// sound) runs full drops sound and tells no client (PipeWire drops all but the newest fragment;
+// pulseaudio keeps sending into the socket and loses nothing here). What the recording holds and
+// what it says it lost add up to the time it ran.
+TEST_F(AppSoundFault, SoundTheServerDroppedWhileTheProgramWasStoppedIsTold)
+{
+    auto& p = platform::Profile::Instance();
+    p.WriteInt("Parameter", "RecParamDef", 3);
+    p.WriteInt("Parameter", "Sampling", 192000);
+    p.WriteInt("Parameter", "Bit", 24);
+    p.WriteInt("Parameter", "Channel", 2);
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(Command(ID_RECORD));
+    ASSERT_EQ(Doc()->m_Wave.m_Recording, 1);
+    const int64_t rate = Doc()->m_Wave.m_WaveFormat.nAvgBytesPerSec;
+    ASSERT_EQ(rate, 192000 * 6);
+    // The sound starts when the server's sink next renders (an idle null sink sleeps up to two
+    // seconds): from the first buffer on, less what it holds.
+    auto lastEmpty = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (Doc()->m_Wave.m_CapturedBytes > 0)
+                return true;
+            lastEmpty = std::chrono::steady_clock::now();
+            return false;
+        },
+        10000));
+    const double held = static_cast<double>(Doc()->m_Wave.m_CapturedBytes) / rate;
+    const auto firstSeen = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil([&] { return Doc()->m_Wave.m_RecordedBytes >= rate; }, 10000));
+
+    // A helper stops every thread of this process and lets it go on after 5 s; it only calls
+    // what is safe after a fork.
+    const pid_t self = getpid();
+    const pid_t helper = fork();
+    if (helper == 0) {
+        kill(self, SIGSTOP);
+        const timespec stop{5, 0};
+        nanosleep(&stop, nullptr);
+        kill(self, SIGCONT);
+        _exit(0);
+    }
+    ASSERT_GT(helper, 0);
+    int status = 0;
+    while (waitpid(helper, &status, 0) < 0 && errno == EINTR) {
+    }
+    Pump(1000);
+    // The loss is told in a box of its own before the question whether to save; a box with OK
+    // only takes any answer.
+    messages.answers = {platform::IDNO, platform::IDNO};
+    const auto stopping = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Command(ID_STOP));
+    const auto stopped = std::chrono::steady_clock::now();
+    ASSERT_EQ(Doc()->m_Wave.m_Recording, 0);
+
+    const std::vector<std::string> texts = messages.Texts();
+    EXPECT_LE(Warnings(messages), 1) << ::testing::PrintToString(texts);
+    const std::string prefix = "録音中に ";
+    double told = 0;
+    for (const auto& t : texts)
+        if (t.rfind(prefix, 0) == 0)
+            told = std::atof(t.c_str() + prefix.size());
+    const double recorded = static_cast<double>(Doc()->m_Wave.m_RecordedBytes) / rate;
+    // The sound captured began between the last look without a buffer and the first with one
+    // (less what that buffer held), and ended while the stop ran.
+    const double shortest = std::chrono::duration<double>(stopping - firstSeen).count() + held;
+    const double longest = std::chrono::duration<double>(stopped - lastEmpty).count() + held;
+    EXPECT_GE(recorded + told, shortest - 0.15) << "recorded " << recorded << " s, told " << told << " s lost";
+    EXPECT_LE(recorded + told, longest + 0.15) << "recorded " << recorded << " s, told " << told << " s lost";
 }
 
 } // namespace
