@@ -56,18 +56,33 @@ CPexamonView& View()
 
 // A menu item chosen with the keyboard, as a user does: Alt and the menu's letter opens it, the
 // item's letter runs it. Without a window manager the keys go to the window under the pointer.
+// Each key waits for the menu to open or close, however slowly the machine answers.
 void Menu(char menu, char item)
 {
     wxFrame* frame = App().MainFrame();
     frame->Raise();
+    int opened = 0, closed = 0;
+    auto onOpen = [&](wxMenuEvent& e) {
+        opened++;
+        e.Skip();
+    };
+    auto onClose = [&](wxMenuEvent& e) {
+        closed++;
+        e.Skip();
+    };
+    frame->Bind(wxEVT_MENU_OPEN, onOpen);
+    frame->Bind(wxEVT_MENU_CLOSE, onClose);
     wxUIActionSimulator sim;
     const wxRect r = frame->GetScreenRect();
     sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
     Pump(100);
     sim.Char(menu, wxMOD_ALT);
-    Pump(300);
+    EXPECT_TRUE(PumpUntil([&] { return opened > 0; }, 10000)) << "the menu of " << menu << " opens";
     sim.Char(item);
-    Pump(300);
+    EXPECT_TRUE(PumpUntil([&] { return closed > 0; }, 10000)) << "the item " << item << " closes the menu";
+    Pump(100);
+    frame->Unbind(wxEVT_MENU_OPEN, onOpen);
+    frame->Unbind(wxEVT_MENU_CLOSE, onClose);
 }
 
 // A real arrow key held until the view has handled it.
