@@ -1,6 +1,7 @@
 // The program as a user runs it, against a private sound server: a file made by sox opens from
 // the command line and is drawn; a tone another program plays into a sink is recorded from the
 // sink's monitor, stopped, saved through the save question, and read back by sox.
+#include <chrono>
 #include <cairo.h>
 #include <cmath>
 #include <cstdlib>
@@ -107,6 +108,7 @@ TEST_F(AppSound, ARecordingOfTheSinksToneIsSavedAndReadsBackInSox)
     // The null sink renders in steps of its own latency: the sound reaches its monitor a moment
     // after the start. Five seconds from the first sound on.
     ASSERT_TRUE(PumpUntil([&] { return doc->m_Wave.m_CapturedBytes > 0; }, 5000));
+    const auto firstSound = std::chrono::steady_clock::now();
     Pump(5000);
     Screenshot("app-recording");
 
@@ -118,6 +120,8 @@ TEST_F(AppSound, ARecordingOfTheSinksToneIsSavedAndReadsBackInSox)
     });
     messages.answers = {platform::IDYES};
     wxCommandEvent stop(wxEVT_MENU, ID_STOP);
+    // The recording runs until the stop, the screenshot's time included.
+    const double ran = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstSound).count();
     ASSERT_TRUE(doc->ProcessEvent(stop));
     platform::SetFileDialogPresenter(previous);
     EXPECT_EQ(doc->m_Wave.m_Recording, 0);
@@ -127,9 +131,9 @@ TEST_F(AppSound, ARecordingOfTheSinksToneIsSavedAndReadsBackInSox)
     EXPECT_EQ(doc->m_CurrentPath, saved);
     EXPECT_EQ(access(doc->m_Rec.TempFileName.c_str(), F_OK), -1) << "moved, not copied";
 
-    // sox reads the file: the five seconds, with the sink's tone.
+    // sox reads the file: the time it was recorded, with the sink's tone.
     const double seconds = std::atof(testsupport::CommandOutput("soxi -D '" + saved + "'").c_str());
-    EXPECT_NEAR(seconds, 5.0, 0.3);
+    EXPECT_NEAR(seconds, ran, 0.3);
     const std::string raw = session.Dir().File("take.raw");
     ASSERT_EQ(std::system(("sox '" + saved + "' -t raw -e signed -b 16 -c 2 -r 44100 '" + raw + "'").c_str()), 0);
     std::ifstream in(raw, std::ios::binary);
