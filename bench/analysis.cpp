@@ -13,7 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "display/CDraw3DWave.h"
-#include "display/CFFTCalc.h"
+#include "transforms/CFFTCalc.h"
 #include "platform/profile/Profile.h"
 #include "platform/wave/WaveFormat.h"
 #include "sound/SampleConversion.h"

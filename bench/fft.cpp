@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "display/CFFTCalc.h"
-#include "display/VectorSupport.h"
-#include "display/CWaveletFilterBank.h"
+#include "transforms/CFFTCalc.h"
+#include "transforms/VectorSupport.h"
+#include "transforms/CWaveletFilterBank.h"
 
 namespace {
 

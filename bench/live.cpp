@@ -11,10 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "display/CPexamonView.h"
+#include "app/view/CPexamonView.h"
 #include "platform/profile/Profile.h"
-#include "shell/CPexamonApp.h"
-#include "sound/CPexamonDoc.h"
+#include "app/CPexamonApp.h"
+#include "app/document/CPexamonDoc.h"
 #include "sound/CVMemFile.h"
 #include "sound/Levels.h"
 

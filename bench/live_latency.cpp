@@ -33,12 +33,12 @@
 
 #include <wx/event.h>
 
-#include "display/CPexamonView.h"
+#include "app/view/CPexamonView.h"
 #include "platform/files/File.h"
 #include "platform/profile/Profile.h"
 #include "platform/wave/WaveBackend.h"
-#include "shell/CPexamonApp.h"
-#include "sound/CPexamonDoc.h"
+#include "app/CPexamonApp.h"
+#include "app/document/CPexamonDoc.h"
 #include "sound/Levels.h"
 #include "sound/WaveHeaders.h"
 #include "support/EventPump.h"

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "display/CFFTCalc.h"
+#include "transforms/CFFTCalc.h"
 
 extern char** environ;
 

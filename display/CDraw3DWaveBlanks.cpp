@@ -9,7 +9,7 @@
 #include "appbase/CPexamonAppBase.h"
 #include "sound/JobProgress.h"
 #include "sound/SampleConversion.h"
-#include "sound/Timing.h"
+#include "platform/os/Timing.h"
 
 int CDraw3DWave::AutoDetectBlanks(const WaveSource& source, int levelDb, int timeMs, GraphViewHost* view)
 {

@@ -9,7 +9,7 @@
 #include "display/CDraw3DWave.h"
 #include "display/LabelFormat.h"
 #include "platform/gdi/CDC.h"
-#include "shell/CPexamonApp.h"
+#include "app/CPexamonApp.h"
 
 namespace {
 

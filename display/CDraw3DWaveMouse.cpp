@@ -7,7 +7,7 @@
 
 #include "display/CDraw3DWave.h"
 #include "platform/gdi/CDC.h"
-#include "shell/CPexamonApp.h"
+#include "app/CPexamonApp.h"
 
 namespace {
 

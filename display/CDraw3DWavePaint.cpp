@@ -6,7 +6,7 @@
 #include "platform/gdi/CDC.h"
 #include "appbase/CPexamonAppBase.h"
 #include "sound/DocumentSound.h"
-#include "sound/Timing.h"
+#include "platform/os/Timing.h"
 
 namespace {
 // Text metrics assumed where no device can measure them (a picture being recorded).

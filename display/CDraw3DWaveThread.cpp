@@ -1,6 +1,6 @@
 // The display-refresh thread: while sound runs it hands the newest analysis window to the view.
 #include "display/CDraw3DWave.h"
-#include "sound/Timing.h"
+#include "platform/os/Timing.h"
 
 namespace {
 constexpr int kTickMs = 10;

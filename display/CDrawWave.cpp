@@ -7,7 +7,7 @@
 #include <ctime>
 #include <limits>
 
-#include "display/CWaveletFilterBank.h"
+#include "transforms/CWaveletFilterBank.h"
 #include "display/BinLoops.h"
 #include "display/GraphProfile.h"
 #include "platform/profile/Profile.h"

@@ -1,6 +1,6 @@
 // The draw entry of every block: record the request, analyse the block, paint it.
 #include "display/CDraw3DWave.h"
-#include "display/CPexamonView.h"
+#include "app/view/CPexamonView.h"
 #include "sound/DocumentSound.h"
 
 int CDrawWave::Draw(CDC* dc, CPexamonView* view, const GraphRectangle& client, const WAVEFORMATEX& format,

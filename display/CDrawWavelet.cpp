@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/CFFTCalc.h"
-#include "display/CWaveletFilterBank.h"
+#include "transforms/CFFTCalc.h"
+#include "transforms/CWaveletFilterBank.h"
 #include "display/BinLoops.h"
 #include "display/GraphProfile.h"
 #include "platform/profile/Profile.h"

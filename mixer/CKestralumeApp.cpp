@@ -6,8 +6,8 @@
 
 #include "mixer/CKestralumeDlg.h"
 #include "platform/ui/MessageBox.h"
-#include "shell/shared/COwnerDrawButton.h"
-#include "shell/shared/OSVersion.h"
+#include "shared/COwnerDrawButton.h"
+#include "shared/OSVersion.h"
 
 extern void InitKestralumeResources();
 

@@ -11,7 +11,7 @@
 
 #include "mixer/CKestralumeApp.h"
 #include "platform/ui/MessageBox.h"
-#include "shell/shared/CAboutDlg.h"
+#include "shared/CAboutDlg.h"
 
 using namespace platform::audio;
 

@@ -11,7 +11,7 @@ case "$kind" in
   asan)    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPEXAMON_SANITIZE=ON -DPEXAMON_BENCH=OFF >/dev/null
            cmake --build build-asan -j "$jobs" ;;
   tsan)    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPEXAMON_TSAN=ON -DPEXAMON_BENCH=OFF >/dev/null
-           cmake --build build-tsan -j "$jobs" --target test_sound test_sound_sound test_platform_sound test_shell ;;
+           cmake --build build-tsan -j "$jobs" --target test_sound test_sound_sound test_platform_sound test_app test_app_document ;;
   fuzz)    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
                  -DCMAKE_CXX_COMPILER=clang++ -DPEXAMON_FUZZ=ON -DPEXAMON_BENCH=OFF >/dev/null
            cmake --build build-fuzz -j "$jobs" --target fuzzers ;;

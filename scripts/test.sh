@@ -27,7 +27,7 @@ echo "== sound tests against PipeWire (release build)"
 PEXAMON_TEST_SOUND_SERVER=pipewire \
 GTEST_FILTER='-EngineSoundTest.RecordsFromTheMonitorWhatItPlaysIntoTheSink:EngineSoundTest.AStallOfAllButOneBufferDuringPlaybackLeavesNoGap:WaveDeviceTest.PlaysIntoASinkWhatItsMonitorRecords' \
   bash scripts/with-display.sh ctest --test-dir build --output-on-failure -j "$(nproc)" \
-  -R '^test_(platform_sound|sound_sound|mixer_sound|mixer_gui|shell_gui|shell_app_gui)(/[0-9]+)?$' || status=1
+  -R '^test_(platform_sound|sound_sound|mixer_sound|mixer_gui|app_gui|app_program_gui)(/[0-9]+)?$' || status=1
 # Leaks are checked too; what the libraries we do not own keep is left out by tests/lsan.supp,
 # which the sanitizer build's tests name themselves.
 echo "== tests (address and undefined-behaviour sanitizers)"
@@ -37,7 +37,7 @@ ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # outside the suppressed libraries fails the program (exit code 66).
 echo "== tests (thread sanitizer)"
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp exitcode=66" \
-  bash scripts/with-display.sh ctest --test-dir build-tsan -R '^test_(platform_sound|sound|sound_sound|shell)(/[0-9]+)?$' \
+  bash scripts/with-display.sh ctest --test-dir build-tsan -R '^test_(platform_sound|sound|sound_sound|app|app_document)(/[0-9]+)?$' \
   --output-on-failure -j "$(nproc)" || status=1
 
 if [ -f fuzz/CMakeLists.txt ]; then

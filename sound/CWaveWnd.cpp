@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "display/CWaveletFilterBank.h"
+#include "transforms/CWaveletFilterBank.h"
 #include "sound/WaveHeaders.h"
 
 CWaveWnd::CWaveWnd()

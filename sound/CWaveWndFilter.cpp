@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "display/CWaveletFilterBank.h"
+#include "transforms/CWaveletFilterBank.h"
 #include "platform/files/SameFile.h"
 #include "platform/ui/MessageBox.h"
 #include "sound/JobProgress.h"

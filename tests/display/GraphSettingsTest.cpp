@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/CFFTCalc.h"
+#include "transforms/CFFTCalc.h"
 
 #include "display/CDraw3DWave.h"
 #include "platform/profile/Profile.h"

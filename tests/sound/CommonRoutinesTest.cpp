@@ -7,7 +7,7 @@
 #include "sound/DrawLine.h"
 #include "sound/FileDialog.h"
 #include "sound/Paths.h"
-#include "sound/Timing.h"
+#include "platform/os/Timing.h"
 #include "support/TempDir.h"
 
 TEST(Paths, SplitAtTheLastSlashAndTheLastDot)

@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "sound/SheetSettings.h"
+#include "app/document/SheetSettings.h"
 
 namespace testsupport {
 

@@ -3,9 +3,9 @@
 // picture as it would on screen. The document goes with its last view, as the framework has it.
 #include <string>
 
-#include "display/CPexamonView.h"
+#include "app/view/CPexamonView.h"
 #include "platform/profile/Profile.h"
-#include "sound/CPexamonDoc.h"
+#include "app/document/CPexamonDoc.h"
 #include "support/TempDir.h"
 
 namespace testsupport {

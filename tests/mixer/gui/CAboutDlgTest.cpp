@@ -8,7 +8,7 @@
 
 #include "MixerGui.h"
 #include "platform/shell/OpenAddress.h"
-#include "shell/shared/CAboutDlg.h"
+#include "shared/CAboutDlg.h"
 
 using mixertest::Pump;
 

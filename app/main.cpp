@@ -1,0 +1,3 @@
+#include "app/CPexamonApp.h"
+
+wxIMPLEMENT_APP(CPexamonApp);

@@ -1,3 +1,0 @@
-#include "shell/CPexamonApp.h"
-
-wxIMPLEMENT_APP(CPexamonApp);

@@ -1,9 +1,0 @@
-#pragma once
-#include "shell/pages/CPropertyPage.h"
-#include "shell/pages/RecPageCore.h"
-
-// The window of the settings page whose logic is RecPageCore.
-class CRecPropertyPage : public RecPageCore, public CPropertyPage {
-public:
-    CRecPropertyPage() : CPropertyPage(*this, "IDD_REC_PAGE", "録音") {}
-};

@@ -1,9 +1,0 @@
-#pragma once
-#include "shell/pages/CPropertyPage.h"
-#include "shell/pages/WaveDspPageCore.h"
-
-// The window of the settings page whose logic is WaveDspPageCore.
-class CWaveDspPage : public WaveDspPageCore, public CPropertyPage {
-public:
-    CWaveDspPage() : CPropertyPage(*this, "IDD_WAVE_PAGE", "WAVE表示") {}
-};

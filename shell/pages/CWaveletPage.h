@@ -1,9 +1,0 @@
-#pragma once
-#include "shell/pages/CPropertyPage.h"
-#include "shell/pages/WaveletPageCore.h"
-
-// The window of the settings page whose logic is WaveletPageCore.
-class CWaveletPage : public WaveletPageCore, public CPropertyPage {
-public:
-    CWaveletPage() : CPropertyPage(*this, "IDD_WAVELET_PAGE", "Wavelet 表示") {}
-};

@@ -1,0 +1,44 @@
+#pragma once
+// The main program as a test drives it: the application object of this test program, started
+// and shut down per test on a profile and a documents folder of the test's own.
+#include <functional>
+#include <string>
+
+#include "app/CPexamonApp.h"
+#include "support/TempDir.h"
+#include "support/XInput.h"
+
+class wxToolBar;
+class wxWindow;
+
+namespace apptest {
+
+CPexamonApp& App();
+// Runs the event loop's work (events, timers, paints, idle) for the time.
+void Pump(int ms);
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs);
+
+// Where a user would point: the middle of a window, or of a tool bar's button, on the screen.
+testsupport::ScreenPoint CentreOf(wxWindow* window);
+testsupport::ScreenPoint ToolCentre(wxToolBar* bar, int id);
+// The main window shown in front with the pointer over the window: the keys typed then reach it.
+void PointAt(wxWindow* window);
+
+class Session {
+public:
+    Session();
+    ~Session();
+    // The start-up on the command line's file (empty: none).
+    bool Start(const std::string& commandLineFile = std::string());
+    // Closes the main window as its close box does, then the application's end.
+    void Stop();
+    const testsupport::TempDir& Dir() const { return m_dir; }
+    std::string ProfileFile() const;
+
+private:
+    testsupport::TempDir m_dir;
+    bool m_started = false;
+    bool m_ownRuntimePath = false;
+};
+
+} // namespace apptest

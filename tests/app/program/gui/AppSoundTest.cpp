@@ -1,0 +1,156 @@
+// The program as a user runs it, against a private sound server: a file made by sox opens from
+// the command line and is drawn; a tone another program plays into a sink is recorded from the
+// sink's monitor, stopped, saved through the save question, and read back by sox.
+#include <chrono>
+#include <cairo.h>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "AppGui.h"
+#include "app/view/CPexamonView.h"
+#include "platform/profile/Profile.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/wave/WaveBackend.h"
+#include "app/frame/CMainFrame.h"
+#include "app/CommandIds.h"
+#include "app/document/CPexamonDoc.h"
+#include "support/CommandOutput.h"
+#include "support/MessageCapture.h"
+#include "support/PicturePixels.h"
+#include "support/LiveSinkSuite.h"
+#include "support/PrivateSoundServer.h"
+#include "support/Snapshots.h"
+#include "support/SoundClients.h"
+
+using apptest::App;
+using apptest::Pump;
+using apptest::PumpUntil;
+
+namespace {
+
+
+void Screenshot(const std::string& name)
+{
+    testsupport::SnapshotScreen(name, [] { Pump(300); });
+}
+
+class AppSound : public testsupport::LiveSinkSuite<> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server->Ready());
+        // The devices are chosen before the start, as a user would have chosen them before.
+        platform::Profile::Instance().SetKey(CPexamonApp::kProfileKey);
+        auto& p = platform::Profile::Instance();
+        testsupport::ChooseLiveDevices(p);
+        p.WriteString("Parameter", "TempFileName", session.Dir().File("temp.wav"));
+    }
+    void TearDown() override
+    {
+        children.EndAll();
+    }
+    void ViewCommand(int id)
+    {
+        wxCommandEvent e(wxEVT_MENU, id);
+        ASSERT_TRUE(CPexamonApp::m_pView->ProcessEvent(e));
+        Pump(300);
+    }
+    // Pixels of the first channel's trace colour in the window picture.
+    static int TracePixels()
+    {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        CPexamonView* view = CPexamonApp::m_pView;
+        return testsupport::PicturePixels(view->m_Picture.Surface()).Count(testsupport::Rgb(view->m_graph.SpecColor0));
+    }
+
+    apptest::Session session;
+    testsupport::ChildProcesses children;
+};
+
+TEST_F(AppSound, ASoxFileOpensFromTheCommandLineAndIsDrawnInEachDisplay)
+{
+    const std::string tone = session.Dir().File("tone.wav");
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + tone + "' synth 3 sine 1000 gain -6").c_str()), 0);
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start(tone));
+    ASSERT_NE(CPexamonApp::m_pDoc, nullptr);
+    EXPECT_EQ(CPexamonApp::m_pDoc->m_CurrentPath, tone);
+    EXPECT_EQ(CPexamonApp::m_pDoc->m_Wave.m_DataLength, 44100 * 3 * 4);
+    App().MainFrame()->SetSize(40, 40, 1000, 640);
+    ViewCommand(ID_WAVE_DISPLAY);
+    EXPECT_GT(TracePixels(), 200) << "the waveform is drawn";
+    Screenshot("app-waveform");
+    ViewCommand(ID_FFT_DISPLAY);
+    EXPECT_GT(TracePixels(), 50) << "the spectrum is drawn";
+    Screenshot("app-spectrum");
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(AppSound, ARecordingOfTheSinksToneIsSavedAndReadsBackInSox)
+{
+    const std::string sine = session.Dir().File("sine.wav");
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + sine + "' synth 30 sine 3000 gain -6").c_str()), 0);
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start());
+    CPexamonDoc* doc = CPexamonApp::m_pDoc;
+    ASSERT_EQ(doc->m_Rec.TempFileName, session.Dir().File("temp.wav"));
+    // A short latency for the player, so that the sink renders in small steps from the start.
+    ASSERT_TRUE(children.Spawn({"paplay", "--device=live", "--latency-msec=250", sine}));
+    ASSERT_TRUE(PumpUntil([] { return server->SinkHasInput("live"); },
+                          10000));
+
+    wxCommandEvent record(wxEVT_MENU, ID_RECORD);
+    ASSERT_TRUE(doc->ProcessEvent(record));
+    ASSERT_EQ(doc->m_Wave.m_Recording, 1);
+    // The null sink renders in steps of its own latency: the sound reaches its monitor a moment
+    // after the start. Five seconds from the first sound on.
+    ASSERT_TRUE(PumpUntil([&] { return doc->m_Wave.m_CapturedBytes > 0; }, 5000));
+    const auto firstSound = std::chrono::steady_clock::now();
+    Pump(5000);
+    Screenshot("app-recording");
+
+    const std::string saved = session.Dir().File("Documents/take.wav");
+    int dialogs = 0;
+    auto previous = platform::SetFileDialogPresenter([&](const platform::FileDialogRequest&) {
+        ++dialogs;
+        return std::optional<std::string>(saved);
+    });
+    messages.answers = {platform::IDYES};
+    wxCommandEvent stop(wxEVT_MENU, ID_STOP);
+    // The recording runs until the stop, the screenshot's time included.
+    const double ran = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstSound).count();
+    ASSERT_TRUE(doc->ProcessEvent(stop));
+    platform::SetFileDialogPresenter(previous);
+    EXPECT_EQ(doc->m_Wave.m_Recording, 0);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"WAVE ﾌｧｲﾙ は保存されていません。\n保存しますか？"});
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->m_CurrentPath, saved);
+    EXPECT_EQ(access(doc->m_Rec.TempFileName.c_str(), F_OK), -1) << "moved, not copied";
+
+    // sox reads the file: the time it was recorded, with the sink's tone.
+    const double seconds = std::atof(testsupport::CommandOutput("soxi -D '" + saved + "'").c_str());
+    EXPECT_NEAR(seconds, ran, 0.3);
+    const std::string raw = session.Dir().File("take.raw");
+    ASSERT_EQ(std::system(("sox '" + saved + "' -t raw -e signed -b 16 -c 2 -r 44100 '" + raw + "'").c_str()), 0);
+    std::ifstream in(raw, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    const size_t from = 44100, frames = 44100;   // the second second, past the start
+    ASSERT_GE(bytes.size(), (from + frames) * 4);
+    int crossings = 0;
+    int16_t last = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        int16_t v;
+        std::memcpy(&v, bytes.data() + (from + i) * 4, 2);
+        if (i > 0 && (last < 0) != (v < 0))
+            ++crossings;
+        last = v;
+    }
+    EXPECT_NEAR(crossings / 2.0, 3000.0, 15.0);
+    Screenshot("app-saved");
+}
+
+} // namespace

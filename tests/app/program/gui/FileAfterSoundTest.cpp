@@ -1,0 +1,373 @@
+// The file jobs as a user reaches them through the menus after live sound ran: whatever was
+// monitored, the jobs work on the file shown, in its own format, and never write over it; the
+// range copy holds what is on screen; a file cut short counts only the sound it holds.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
+#include <wx/xrc/xmlres.h>
+
+#include "AppGui.h"
+#include "app/view/CPexamonView.h"
+#include "display/RangeFile.h"
+#include "platform/profile/Profile.h"
+#include "platform/ui/FileDialog.h"
+#include "app/dialogs/CAutoBlankDlg.h"
+#include "app/dialogs/CDividDlg.h"
+#include "app/dialogs/CFileInfoDlg.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/CSliderBar.h"
+#include "app/frame/CSliderCtrl2.h"
+#include "app/view/CPexamonViewCanvas.h"
+#include "app/document/CPexamonDoc.h"
+#include "support/CommandOutput.h"
+#include "support/LiveSinkSuite.h"
+#include "support/MessageCapture.h"
+#include "support/WaveFiles.h"
+#include "support/WhenShown.h"
+
+using apptest::App;
+using apptest::Pump;
+using apptest::PumpUntil;
+using testsupport::WhenShown;
+
+namespace {
+
+const char kOverwrite[] = "ファイルはすでに存在しています。\n上書きしますか？";
+const char kCannotOverwrite[] = "コピー元のファイルに上書きすることはできません。";
+
+CPexamonDoc& Doc()
+{
+    return *CPexamonApp::m_pDoc;
+}
+
+CPexamonView& View()
+{
+    return *CPexamonApp::m_pView;
+}
+
+// A menu item chosen with the keyboard, as a user does: Alt and the menu's letter opens it, the
+// item's letter runs it. Without a window manager the keys go to the window under the pointer.
+// Each key waits for the menu to open or close, however slowly the machine answers.
+void Menu(char menu, char item)
+{
+    wxFrame* frame = App().MainFrame();
+    frame->Raise();
+    int opened = 0, closed = 0;
+    auto onOpen = [&](wxMenuEvent& e) {
+        opened++;
+        e.Skip();
+    };
+    auto onClose = [&](wxMenuEvent& e) {
+        closed++;
+        e.Skip();
+    };
+    frame->Bind(wxEVT_MENU_OPEN, onOpen);
+    frame->Bind(wxEVT_MENU_CLOSE, onClose);
+    wxUIActionSimulator sim;
+    const wxRect r = frame->GetScreenRect();
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    Pump(100);
+    sim.Char(menu, wxMOD_ALT);
+    EXPECT_TRUE(PumpUntil([&] { return opened > 0; }, 10000)) << "the menu of " << menu << " opens";
+    sim.Char(item);
+    EXPECT_TRUE(PumpUntil([&] { return closed > 0; }, 10000)) << "the item " << item << " closes the menu";
+    Pump(100);
+    frame->Unbind(wxEVT_MENU_OPEN, onOpen);
+    frame->Unbind(wxEVT_MENU_CLOSE, onClose);
+}
+
+// A real arrow key held until the view has handled it.
+void HoldKey(int key, const std::function<bool()>& handled)
+{
+    View().GetCanvas()->SetFocus();
+    wxUIActionSimulator sim;
+    const wxRect r = View().GetCanvas()->GetScreenRect();
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    Pump(100);
+    sim.KeyDown(key);
+    EXPECT_TRUE(PumpUntil(handled, 3000));
+    sim.KeyUp(key);
+    Pump(100);
+}
+
+std::string Soxi(const std::string& option, const std::string& file)
+{
+    std::string out = testsupport::CommandOutput("soxi " + option + " '" + file + "'");
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+void ExpectFileFormat(const std::string& file)
+{
+    EXPECT_EQ(Soxi("-r", file), "44100") << file;
+    EXPECT_EQ(Soxi("-b", file), "16") << file;
+    EXPECT_EQ(Soxi("-c", file), "2") << file;
+}
+
+// The range copy into the file the dialog gives back.
+void CopyShownRangeTo(const std::string& target)
+{
+    auto previous = platform::SetFileDialogPresenter(
+        [&](const platform::FileDialogRequest&) { return std::optional<std::string>(target); });
+    Menu('f', 'c');
+    platform::SetFileDialogPresenter(previous);
+}
+
+// The five texts of the file information as the dialog shows them.
+std::vector<std::string> FileInformation()
+{
+    std::vector<std::string> texts;
+    WhenShown<CFileInfoDlg> info([&](CFileInfoDlg& d) {
+        for (const char* name : {"IDC_INFO_RATE", "IDC_INFO_CHANNELS", "IDC_INFO_BITS", "IDC_INFO_TIME", "IDC_INFO_SIZE"})
+            texts.push_back(XRCCTRL(d, name, wxStaticText)->GetLabel().utf8_string());
+        d.EndModal(wxID_OK);
+    });
+    Menu('f', 'i');
+    EXPECT_EQ(info.shown, 1);
+    return texts;
+}
+
+// A marker file with the same markers on both channels.
+void WriteMarkerFile(const std::string& path, const int64_t (&frames)[2])
+{
+    constexpr int kSlots = 100;
+    int32_t counts[2] = {2, 2};
+    int64_t positions[2][kSlots] = {};
+    int32_t inUse[2][kSlots] = {};
+    for (int c = 0; c < 2; c++)
+        for (int i = 0; i < 2; i++) {
+            positions[c][i] = frames[i];
+            inUse[c][i] = 1;
+        }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(counts), sizeof counts);
+    out.write(reinterpret_cast<const char*>(positions), sizeof positions);
+    out.write(reinterpret_cast<const char*>(inUse), sizeof inUse);
+}
+
+int64_t SliderMax()
+{
+    const CSliderCtrl2* slider = App().MainFrame()->m_wndSliderBar->m_wndSlider;
+    return static_cast<int64_t>(slider->m_nScaledMax) * slider->m_nScale;
+}
+
+class FileAfterSound : public testsupport::LiveSinkSuite<> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server->Ready());
+        platform::Profile::Instance().SetKey(CPexamonApp::kProfileKey);
+        auto& p = platform::Profile::Instance();
+        testsupport::ChooseLiveDevices(p);
+        p.WriteString("Parameter", "TempFileName", session.Dir().File("temp.wav"));
+        // The telephone preset: 11025 Hz, 8 bits, one channel.
+        p.WriteInt("Parameter", "RecParamDef", 0);
+    }
+    int Sox(const std::string& args) { return std::system(("sox -D -q " + args).c_str()); }
+
+    apptest::Session session;
+};
+
+} // namespace
+
+TEST_F(FileAfterSound, AfterMonitoringTheFileJobsWorkOnTheOpenFileInItsOwnFormat)
+{
+    // Tone 1 s, silence 2 s, tone 1 s, silence 2 s at 44.1 kHz, 16 bits, two channels, with two
+    // markers on each channel; the recording file of an earlier take lies in the telephone format.
+    const std::string tone = session.Dir().File("tone.wav"), quiet = session.Dir().File("quiet.wav");
+    const std::string file = session.Dir().File("Documents/take.wav");
+    ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + tone + " synth 1 sine 440 vol 0.5"), 0);
+    ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + quiet + " trim 0 2"), 0);
+    ASSERT_EQ(Sox(tone + " " + quiet + " " + tone + " " + quiet + " " + file), 0);
+    ASSERT_EQ(Sox("-n -r 11025 -c 1 -b 8 " + session.Dir().File("temp.wav") + " synth 1 sine 300"), 0);
+    const int64_t marks[] = {66150, 154350};
+    WriteMarkerFile(session.Dir().File("Documents/take.mkf"), marks);
+    const auto original = testsupport::ReadBytes(file);
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start(file));
+    ASSERT_EQ(Doc().m_CurrentPath, file);
+    const MarkerTableRecord& table = View().m_graph.MarkerTable;
+    ASSERT_EQ(table.Count[0], 2);
+
+    Menu('s', 'm');
+    ASSERT_EQ(Doc().m_Wave.m_Monitoring, 1) << "the monitor item of the sound menu";
+    ASSERT_TRUE(PumpUntil([] { return Doc().m_Wave.m_CapturedBytes > 0; }, 5000));
+    Pump(500);
+    Menu('s', 's');
+    ASSERT_EQ(Doc().m_Wave.m_Monitoring, 0) << "the stop item";
+    Pump(300);
+
+    // The picture is the file's again: its samples in its format, its window of 4096 frames.
+    View().GetCanvas()->Refresh();
+    Pump(300);
+    {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        const WAVEFORMATEX& shown = View().m_graph.DataFormat;
+        EXPECT_EQ(shown.nSamplesPerSec, 44100u);
+        EXPECT_EQ(shown.wBitsPerSample, 16);
+        EXPECT_EQ(shown.nChannels, 2);
+        EXPECT_EQ(Doc().m_Wave.m_WindowBytes, 4096 * 4);
+    }
+
+    EXPECT_EQ(FileInformation(), (std::vector<std::string>{"44100 Hz", "ｽﾃﾚｵ", "16 Bit", "6 sec", "  1.0 MBytes"}));
+
+    std::string base;
+    WhenShown<CDividDlg> split([&](CDividDlg& d) {
+        base = d.m_strBaseName;
+        d.EndModal(wxID_OK);
+    });
+    Menu('f', 'd');
+    ASSERT_EQ(split.shown, 1);
+    const int64_t pieceFrames[] = {marks[0], marks[1] - marks[0], 6 * 44100 - marks[1]};
+    for (int j = 0; j < 3; j++) {
+        const std::string piece = SplitPieceName(base, j);
+        ASSERT_TRUE(std::filesystem::exists(piece)) << piece;
+        ExpectFileFormat(piece);
+        EXPECT_EQ(Soxi("-s", piece), std::to_string(pieceFrames[j])) << piece;
+    }
+
+    // The copy onto the open file is refused; a copy elsewhere holds the file's own samples.
+    messages.messages.clear();
+    messages.answers = {platform::IDYES};
+    CopyShownRangeTo(file);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kOverwrite, kCannotOverwrite}));
+    const std::string copy = session.Dir().File("Documents/copy.wav");
+    CopyShownRangeTo(copy);
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    ExpectFileFormat(copy);
+    const auto copied = testsupport::ReadBytes(copy);
+    ASSERT_GT(copied.size(), 46u);
+    const int64_t from = Doc().m_Wave.m_DataOffset + Doc().m_Wave.m_Position;
+    ASSERT_LE(from + static_cast<int64_t>(copied.size()) - 46, static_cast<int64_t>(original.size()));
+    EXPECT_TRUE(std::equal(copied.begin() + 46, copied.end(), original.begin() + from)) << "the open file's samples";
+
+    // The blanks at 1 s + 1 s and 4 s + 1 s, counted in the file's own frames, take the
+    // markers' place.
+    WhenShown<CAutoBlankDlg> blank([](CAutoBlankDlg& d) { d.EndModal(wxID_OK); });
+    Menu('f', 'b');
+    ASSERT_EQ(blank.shown, 1);
+    for (int c = 0; c < 2; c++) {
+        ASSERT_EQ(table.Count[c], 2) << "channel " << c;
+        EXPECT_NEAR(static_cast<double>(table.Position[c][0]), 2 * 44100.0, 8);
+        EXPECT_NEAR(static_cast<double>(table.Position[c][1]), 5 * 44100.0, 8);
+    }
+
+    EXPECT_EQ(testsupport::ReadBytes(file), original) << "the open file is never written";
+}
+
+TEST_F(FileAfterSound, TheRangeCopyHoldsWhatTheDisplayShows)
+{
+    const std::string file = session.Dir().File("Documents/take.wav");
+    ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + file + " synth 3 sine 440 vol 0.5"), 0);
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start(file));
+    const std::string copy = session.Dir().File("copy.wav");
+    auto copiedFrames = [&] {
+        std::filesystem::remove(copy);
+        CopyShownRangeTo(copy);
+        return static_cast<int64_t>((std::filesystem::file_size(copy) - 46) / 4);
+    };
+    const int64_t windowFrames = Doc().m_Wave.m_WindowBytes / 4;
+    ASSERT_EQ(windowFrames, 4096);
+
+    // The waveform, zoomed in by a step of the Up key.
+    Menu('v', 'w');
+    ASSERT_EQ(View().DisplayMode, 0);
+    HoldKey(WXK_UP, [] { return View().m_graph.WaveFitFlg == 0; });
+    CDraw3DWave& g = View().m_graph;
+    const auto zoomed = [&](int64_t frames) {
+        return static_cast<int64_t>(std::trunc((frames - 1) * g.WaveRange / g.MaxRange + 0.5));
+    };
+    const int64_t shown = zoomed(windowFrames);
+    ASSERT_LT(shown, windowFrames - 1);
+    EXPECT_EQ(copiedFrames(), shown);
+
+    // The spectrum shows the whole window, whatever the waveform's zoom.
+    Menu('v', 'f');
+    ASSERT_EQ(View().DisplayMode, 1);
+    EXPECT_EQ(copiedFrames(), windowFrames);
+
+    // A file of half the rate: a window of the same time holds half the frames.
+    const std::string half = session.Dir().File("Documents/half.wav");
+    ASSERT_EQ(Sox("-n -r 22050 -c 2 -b 16 " + half + " synth 3 sine 440 vol 0.5"), 0);
+    ASSERT_TRUE(App().OpenDocumentFile(half));
+    Menu('v', 'w');
+    ASSERT_EQ(Doc().m_Wave.m_WindowBytes / 4, 2048);
+    EXPECT_EQ(copiedFrames(), zoomed(2048));
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(FileAfterSound, TheThreeDimensionalPictureCoversTheRangeThatIsCopied)
+{
+    // Silence, then a 1 kHz tone in the last 50 ms, shorter than a window: the end of the file.
+    const std::string quiet = session.Dir().File("quiet.wav"), tone = session.Dir().File("tone.wav");
+    const std::string file = session.Dir().File("Documents/end.wav");
+    ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + quiet + " trim 0 12"), 0);
+    ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + tone + " synth 0.05 sine 1000 vol 0.5"), 0);
+    ASSERT_EQ(Sox(quiet + " " + tone + " " + file), 0);
+    const auto original = testsupport::ReadBytes(file);
+    // Time across: the lines are drawn from the first to the last.
+    platform::Profile::Instance().WriteInt("Param", "3DDirection", 0);
+    ASSERT_TRUE(session.Start(file));
+    Menu('v', '3');
+    ASSERT_EQ(View().DisplayMode, 3);
+    // Forward to the end: the picture moves back until its last line fits.
+    for (int i = 0; i < 10; i++)
+        Menu('s', 'f');
+    CWaveWnd& w = Doc().m_Wave;
+    const int64_t span = w.m_ShownRange;
+    ASSERT_EQ(w.m_Position + span, w.m_DataLength) << "the picture ends at the file's end";
+
+    const std::string copy = session.Dir().File("copy.wav");
+    CopyShownRangeTo(copy);
+    const auto copied = testsupport::ReadBytes(copy);
+    ASSERT_EQ(static_cast<int64_t>(copied.size()), 46 + span);
+    EXPECT_TRUE(std::equal(copied.begin() + 46, copied.end(), original.end() - span));
+
+    // The last line drawn is the window at the copy's end, with the tone in it.
+    CDraw3DWave& g = View().m_graph;
+    const float* spectrum = g.ChannelBuf1;
+    const int peak = static_cast<int>(std::max_element(spectrum + 1, spectrum + g.BinCount) - spectrum);
+    EXPECT_NEAR(peak * 44100.0 / (2.0 * g.BinCount), 1000.0, 30.0) << "the tone of the file's end is on screen";
+}
+
+TEST_F(FileAfterSound, AFileCutShortCountsOnlyTheSoundItHolds)
+{
+    // Ten seconds declared: a header alone, and one second of them.
+    const std::string full = session.Dir().File("full.wav");
+    ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + full + " synth 10 sine 440 vol 0.5"), 0);
+    const auto bytes = testsupport::ReadBytes(full);
+    struct Case {
+        const char* name;
+        size_t keep;
+        std::vector<std::string> info;
+        int64_t length;
+    };
+    const Case cases[] = {
+        {"header.wav", 44, {"44100 Hz", "ｽﾃﾚｵ", "16 Bit", "0 sec", "0 Bytes"}, 0},
+        {"cut.wav", 44 + 176400 + 3, {"44100 Hz", "ｽﾃﾚｵ", "16 Bit", "1 sec", "172.3 KBytes"}, 176400},
+    };
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = session.Dir().File(std::string("Documents/") + c.name);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(c.keep));
+        ASSERT_TRUE(App().OpenDocumentFile(path));
+        Pump(200);
+        EXPECT_EQ(Doc().m_Wave.m_DataLength, c.length);
+        EXPECT_EQ(SliderMax(), c.length);
+        EXPECT_EQ(FileInformation(), c.info);
+    }
+    EXPECT_TRUE(messages.messages.empty()) << "the files open as before, without a word";
+}
