@@ -9,7 +9,7 @@
 #include "display/CDraw3DWave.h"
 #include "display/LabelFormat.h"
 #include "platform/gdi/CDC.h"
-#include "app/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 
 namespace {
 
@@ -373,7 +373,7 @@ void CDraw3DWave::DrawMarkers3D(CDC* dc, int c, int top, int bottom)
     CPen pen(PS_SOLID, 1, kMarkerColor);
     CPen* oldPen = dc->SelectObject(&pen);
     LOGFONTW lf;
-    CPexamonApp::ScaleLogFont(lf, dc, ScaleFont.LogFont);
+    CPexamonAppBase::ScaleLogFont(lf, dc, ScaleFont.LogFont);
     CFont font;
     CFont* oldFont = font.CreateFontIndirect(&lf) ? dc->SelectObject(&font) : nullptr;
     COLORREF oldText = dc->SetTextColor(ScaleFont.TextColor);

@@ -7,7 +7,7 @@
 
 #include "display/CDraw3DWave.h"
 #include "platform/gdi/CDC.h"
-#include "app/CPexamonApp.h"
+#include "appbase/CPexamonAppBase.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ bool MarkerMode(int mode)
 
 void CDraw3DWave::MouseMove(CDC* dc, unsigned, POINT point, GraphViewHost* view)
 {
-    std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+    std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
     if (DisplayMode == 3 && RotateActive)
         Rotate3D(dc, point, 1);
     else if (DisplayMode == 1)
@@ -102,7 +102,7 @@ void CDraw3DWave::TrackSpectrumCursor(CDC* dc, POINT point)
 
 void CDraw3DWave::LButtonDown(CDC* dc, unsigned, POINT, GraphViewHost* view)
 {
-    std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+    std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
     if (!MarkerMode(DisplayMode) || MarkerDragState != 1)
         return;
     const int c = SelChannel == 1 ? 1 : 0;
@@ -118,7 +118,7 @@ void CDraw3DWave::LButtonDown(CDC* dc, unsigned, POINT, GraphViewHost* view)
 
 void CDraw3DWave::LButtonUp(CDC* dc, unsigned, POINT point, GraphViewHost* view)
 {
-    std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+    std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
     if (!MarkerMode(DisplayMode) || CursorState != 2 || !AddMarkerAt(point))
         return;
     CursorDrawn = 0;
@@ -136,7 +136,7 @@ void CDraw3DWave::LButtonUp(CDC* dc, unsigned, POINT point, GraphViewHost* view)
 
 void CDraw3DWave::RButtonDown(CDC* dc, unsigned, POINT point, GraphViewHost* view)
 {
-    std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+    std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
     if (DisplayMode != 3 || MarkerDragState != 0)
         return;
     Rotate3D(dc, point, 0);
@@ -149,7 +149,7 @@ void CDraw3DWave::RButtonDown(CDC* dc, unsigned, POINT point, GraphViewHost* vie
 
 void CDraw3DWave::RButtonUp(CDC* dc, unsigned, POINT point, GraphViewHost* view)
 {
-    std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+    std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
     if (MarkerMode(DisplayMode) && CursorState == 2 && MarkerDragState == 1) {
         const int c = SelChannel == 1 ? 1 : 0;
         const int i = std::clamp(SelIndex[c], 0, MarkerTableRecord::kSlots - 1);
@@ -177,7 +177,7 @@ void CDraw3DWave::RButtonUp(CDC* dc, unsigned, POINT point, GraphViewHost* view)
 
 void CDraw3DWave::CaptureLost(GraphViewHost* view)
 {
-    std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+    std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
     if (!RotateActive)
         return;
     // The rotation ends where the mouse last was; the outline on the window goes with the redraw.

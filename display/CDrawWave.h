@@ -22,7 +22,7 @@ struct RECT;
 using platform::CDC;
 class CDraw3DWave;
 struct DocumentSound;
-class CPexamonView;
+class GraphViewHost;
 class CWaveletFilterBank;
 
 // A rectangle in pixels, right and bottom exclusive.
@@ -36,7 +36,7 @@ struct GraphRectangle {
 // The last draw request, overwritten by every draw.
 struct DrawRequestRecord {
     CDraw3DWave* owner = nullptr;
-    CPexamonView* view = nullptr;
+    GraphViewHost* view = nullptr;
     GraphRectangle client;
     WAVEFORMATEX format;
     const uint8_t* data = nullptr;
@@ -97,7 +97,7 @@ public:
     void SetWaveFormat(const WAVEFORMATEX& format);
 
     // The draw entry of every block; Render analyses it and paints the current display mode.
-    int Draw(CDC* dc, CPexamonView* view, const GraphRectangle& client, const WAVEFORMATEX& format,
+    int Draw(CDC* dc, GraphViewHost* view, const GraphRectangle& client, const WAVEFORMATEX& format,
              const uint8_t* data, int length, int fromFile);
     int Render();
 

@@ -1,9 +1,9 @@
 // The draw entry of every block: record the request, analyse the block, paint it.
 #include "display/CDraw3DWave.h"
-#include "app/view/CPexamonView.h"
+#include "display/GraphViewHost.h"
 #include "sound/DocumentSound.h"
 
-int CDrawWave::Draw(CDC* dc, CPexamonView* view, const GraphRectangle& client, const WAVEFORMATEX& format,
+int CDrawWave::Draw(CDC* dc, GraphViewHost* view, const GraphRectangle& client, const WAVEFORMATEX& format,
                     const uint8_t* data, int length, int fromFile)
 {
     ++BlockCount;
@@ -26,9 +26,9 @@ int CDrawWave::Render()
     const DrawRequestRecord& r = DrawRequest;
     if (!r.owner || !r.view)
         return 0;
-    // The view's document, as the framework's view keeps it: the graph needs nothing of the view's
-    // or the document's own classes.
-    Document = dynamic_cast<DocumentSound*>(static_cast<wxView*>(r.view)->GetDocument());
+    // The view's document as a plain record: the graph needs nothing of the view's or the
+    // document's own classes.
+    Document = r.view->ShownSound();
     // A picture for the screen needs the view's window: a view being closed draws nothing.
     if (!r.dc && !WindowDC)
         return 0;

@@ -7,6 +7,7 @@
 namespace platform {
 class CDC;
 }
+struct DocumentSound;
 class JobProgress;
 
 class GraphViewHost {
@@ -22,6 +23,8 @@ public:
     virtual void SetMouseCursor(int resource) = 0;
     // The marker table changed: the time-marker dialog refills its lists when it is shown.
     virtual void MarkersChanged() = 0;
+    // The sound of the document the view shows, or null when it has none.
+    virtual DocumentSound* ShownSound() = 0;
     // Runs the blank detection job over the file at path inside the progress runner; the
     // runner's result (1 done or cancelled, 0 failed).
     virtual int RunBlankJob(const std::string& path, const std::function<int(JobProgress*)>& job) = 0;

@@ -11,6 +11,8 @@ bash scripts/build.sh asan
 bash scripts/build.sh tsan
 
 status=0
+echo "== include lines keep to their floors"
+bash scripts/check-floors.sh || status=1
 echo "== tests (release build)"
 bash scripts/with-display.sh ctest --test-dir build --output-on-failure -j "$(nproc)" || status=1
 # The tests against a real sound server once more with PipeWire serving the protocol, as most

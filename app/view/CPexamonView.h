@@ -163,6 +163,7 @@ public:
     void ReleaseMouse() override;
     void SetMouseCursor(int resource) override;
     void MarkersChanged() override;
+    DocumentSound* ShownSound() override;
     int RunBlankJob(const std::string& path, const std::function<int(JobProgress*)>& job) override;
     // What the time-marker dialog asks of the view (TimeMarkerHost).
     CDraw3DWave& Graph() override { return m_graph; }

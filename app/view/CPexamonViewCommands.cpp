@@ -300,6 +300,11 @@ void CPexamonView::OnTimeMarkerDestroyed(wxWindowDestroyEvent& event)
     event.Skip();
 }
 
+DocumentSound* CPexamonView::ShownSound()
+{
+    return dynamic_cast<DocumentSound*>(GetDocument());
+}
+
 void CPexamonView::MarkersChanged()
 {
     if (m_dlgTimeMarker)

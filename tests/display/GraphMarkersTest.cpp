@@ -68,6 +68,7 @@ struct RecordingView : GraphViewHost {
     void ReleaseMouse() override { ++releases; }
     void SetMouseCursor(int resource) override { cursor = resource; }
     void MarkersChanged() override { ++markerLists; }
+    DocumentSound* ShownSound() override { return nullptr; }
     int RunBlankJob(const std::string&, const std::function<int(JobProgress*)>& job) override { return job(nullptr); }
 };
 
