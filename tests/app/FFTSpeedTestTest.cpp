@@ -26,10 +26,12 @@ TEST(FFTSpeedTest, ALowEnoughCountIsGivenWhileTheTestRunsAndTheWholeCountAfter)
     const int early = test.Count(3, finished);
     EXPECT_FALSE(finished) << "the clock has not moved, so the test cannot have ended";
     EXPECT_GE(early, 3);
+    // The pass under way when the clock moves may be the last: the whole count is the early
+    // one or more.
     clock.now = 1001;
     const int whole = test.Count(1 << 30, finished);
     EXPECT_TRUE(finished);
-    EXPECT_GT(whole, early);
+    EXPECT_GE(whole, early);
     EXPECT_EQ(test.Count(1 << 30, finished), whole) << "the test runs once";
 }
 
