@@ -1,6 +1,7 @@
 #pragma once
-// Writing a WAVE file with the program's 82-byte header, and reading a file's bytes back.
+// Writing a WAVE file with the program's 82-byte header, and reading a file's bytes and chunks back.
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -31,6 +32,27 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path)
 inline int16_t Sample16(const std::vector<uint8_t>& bytes, size_t at)
 {
     return static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+// The data chunk's size as the file's header gives it, and where the samples start.
+inline bool DataChunk(const std::string& path, uint32_t& size, uint64_t& offset)
+{
+    std::ifstream in(path, std::ios::binary);
+    char riff[12];
+    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0)
+        return false;
+    for (;;) {
+        char id[4];
+        uint32_t n;
+        if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(&n), 4))
+            return false;
+        if (std::memcmp(id, "data", 4) == 0) {
+            size = n;
+            offset = static_cast<uint64_t>(in.tellg());
+            return true;
+        }
+        in.seekg(n + (n & 1), std::ios::cur);
+    }
 }
 
 } // namespace testsupport

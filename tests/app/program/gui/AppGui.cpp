@@ -11,6 +11,7 @@
 #include <wx/toolbar.h>
 
 #include "platform/profile/Profile.h"
+#include "support/SoundClients.h"
 #include "platform/ui/MessageBox.h"
 #include "app/frame/CMainFrame.h"
 
@@ -169,6 +170,15 @@ void Session::Stop()
     PumpUntil([] { return g_app->MainFrame() == nullptr; }, 5000);
     Pump(50);
     g_app->ExitInstance();
+}
+
+platform::Profile& LiveSoundSettings(const std::string& tempWav)
+{
+    auto& p = platform::Profile::Instance();
+    p.SetKey(CPexamonApp::kProfileKey);
+    testsupport::ChooseLiveDevices(p);
+    p.WriteString("Parameter", "TempFileName", tempWav);
+    return p;
 }
 
 } // namespace apptest

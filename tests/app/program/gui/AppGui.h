@@ -10,6 +10,9 @@
 
 class wxToolBar;
 class wxWindow;
+namespace platform {
+class Profile;
+}
 
 namespace apptest {
 
@@ -23,6 +26,10 @@ testsupport::ScreenPoint CentreOf(wxWindow* window);
 testsupport::ScreenPoint ToolCentre(wxToolBar* bar, int id);
 // The main window shown in front with the pointer over the window: the keys typed then reach it.
 void PointAt(wxWindow* window);
+
+// The settings a sound test starts the program with, as a user would have left them: the
+// program's profile, the live sink and its monitor chosen, the recording file at tempWav.
+platform::Profile& LiveSoundSettings(const std::string& tempWav);
 
 class Session {
 public:

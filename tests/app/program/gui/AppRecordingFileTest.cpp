@@ -34,36 +34,14 @@ namespace {
 
 const char kSaveQuestion[] = "WAVE ﾌｧｲﾙ は保存されていません。\n保存しますか？";
 
-// The data chunk's declared size and where the samples start.
-bool DataChunk(const std::string& path, uint32_t& size, uint64_t& offset)
-{
-    std::ifstream in(path, std::ios::binary);
-    char riff[12];
-    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0)
-        return false;
-    for (;;) {
-        char id[4];
-        uint32_t n;
-        if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(&n), 4))
-            return false;
-        if (std::memcmp(id, "data", 4) == 0) {
-            size = n;
-            offset = static_cast<uint64_t>(in.tellg());
-            return true;
-        }
-        in.seekg(n + (n & 1), std::ios::cur);
-    }
-}
+using testsupport::DataChunk;
 
 class AppRecordingFile : public testsupport::LiveSinkSuite<> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(server->Ready());
-        platform::Profile::Instance().SetKey(CPexamonApp::kProfileKey);
-        auto& p = platform::Profile::Instance();
-        testsupport::ChooseLiveDevices(p);
-        p.WriteString("Parameter", "TempFileName", TempWav());
+        apptest::LiveSoundSettings(TempWav());
         // A save dialog that a test does not answer itself is cancelled.
         previousDialog = platform::SetFileDialogPresenter(
             [](const platform::FileDialogRequest&) { return std::optional<std::string>(); });

@@ -27,6 +27,7 @@
 #include "support/MessageCapture.h"
 #include "support/PrivateSoundServer.h"
 #include "support/SoundClients.h"
+#include "support/WaveFiles.h"
 
 using apptest::Pump;
 using apptest::PumpUntil;
@@ -80,26 +81,7 @@ pid_t ServerProcess(const std::string& address)
     return found;
 }
 
-// The data chunk's size as the file's header gives it, and where the samples start.
-bool DataChunk(const std::string& path, uint32_t& size, uint64_t& offset)
-{
-    std::ifstream in(path, std::ios::binary);
-    char riff[12];
-    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0)
-        return false;
-    for (;;) {
-        char id[4];
-        uint32_t n;
-        if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(&n), 4))
-            return false;
-        if (std::memcmp(id, "data", 4) == 0) {
-            size = n;
-            offset = static_cast<uint64_t>(in.tellg());
-            return true;
-        }
-        in.seekg(n + (n & 1), std::ios::cur);
-    }
-}
+using testsupport::DataChunk;
 
 uint64_t FileSize(const std::string& path)
 {
@@ -121,10 +103,7 @@ protected:
         ASSERT_TRUE(server->Ready());
         pid = ServerProcess(server->ServerAddress());
         ASSERT_GT(pid, 0) << "the process serving " << server->ServerAddress();
-        platform::Profile::Instance().SetKey(CPexamonApp::kProfileKey);
-        auto& p = platform::Profile::Instance();
-        testsupport::ChooseLiveDevices(p);
-        p.WriteString("Parameter", "TempFileName", session.Dir().File("temp.wav"));
+        apptest::LiveSoundSettings(session.Dir().File("temp.wav"));
         tone = session.Dir().File("tone.wav");
         ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + tone + "' synth 20 sine 1000 gain -6").c_str()), 0);
     }

@@ -43,10 +43,7 @@ protected:
     {
         ASSERT_TRUE(server->Ready());
         // The devices are chosen before the start, as a user would have chosen them before.
-        platform::Profile::Instance().SetKey(CPexamonApp::kProfileKey);
-        auto& p = platform::Profile::Instance();
-        testsupport::ChooseLiveDevices(p);
-        p.WriteString("Parameter", "TempFileName", session.Dir().File("temp.wav"));
+        apptest::LiveSoundSettings(session.Dir().File("temp.wav"));
     }
     void TearDown() override
     {

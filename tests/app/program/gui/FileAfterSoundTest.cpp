@@ -166,10 +166,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server->Ready());
-        platform::Profile::Instance().SetKey(CPexamonApp::kProfileKey);
-        auto& p = platform::Profile::Instance();
-        testsupport::ChooseLiveDevices(p);
-        p.WriteString("Parameter", "TempFileName", session.Dir().File("temp.wav"));
+        auto& p = apptest::LiveSoundSettings(session.Dir().File("temp.wav"));
         // The telephone preset: 11025 Hz, 8 bits, one channel.
         p.WriteInt("Parameter", "RecParamDef", 0);
     }
