@@ -130,7 +130,6 @@ public:
     std::string m_TempFile;
     int m_LoopCounter = 0;                      // bytes read in the current loop pass
     platform::ZeroedPages m_LoopBuffer;    // kLoopBufferBytes
-    std::atomic<int> m_ShownFrames{0};          // waveform zoom, 0 for the whole window
     double m_Level[kLevels] = {};               // wavelet filter gains per level
     int m_FilterWavelet = 0;
     std::unique_ptr<CWaveletFilterBank> m_FilterBank;   // made by the first filter job

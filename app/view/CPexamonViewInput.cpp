@@ -80,10 +80,6 @@ void CPexamonView::HandleArrowKeys()
         }
         if (!up && !down && !left && !right)
             return;
-        if (g.WaveFitFlg || g.MaxRange <= 0)
-            w.m_ShownFrames = 0;
-        else
-            w.m_ShownFrames = static_cast<int>(std::trunc((g.DataCount - 1) * g.WaveRange / g.MaxRange + 0.5));
         g.CursorDrawn = 0;
     }
     DrawNow();
