@@ -17,6 +17,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include <wx/app.h>
+
 #include "platform/wave/PulseConnection.h"
 
 namespace testsupport {
@@ -25,15 +27,18 @@ namespace {
 
 // The sound path gets the CPU before whatever else the machine runs, as a desktop's sound server
 // and a player's sound thread get it. With every core busy this kernel holds a waking thread of
-// normal priority off for over 100 ms at times, longer than the whole output queue a test drives
-// (eight buffers, 85 ms at 48 kHz): what a test measured would then be the load, not the program.
-// The server's sink thread already runs at realtime priority; the server's main thread (it
-// answers where the stream stands), the thread that makes this server (it plays the part of the
-// user-interface thread that handles the device's notifications) and the sound server
-// connection's thread get it too (the server lowers its main thread as it starts, so it is raised
-// once it answers). Nothing else of the test does: a thread made later starts at normal priority
-// (the reset on fork), so a GUI test's drawing and refresh threads, busy under the sanitizers,
-// never stand in the way of the sound threads of the programs run beside it.
+// normal priority off for over 100 ms at times, longer than the whole output queue a device test
+// drives (eight buffers, 85 ms at 48 kHz): what a test measured would then be the load, not the
+// program. The server's sink thread already runs at realtime priority; the server's main thread
+// (it answers where the stream stands) and the sound server connection's thread get it too (the
+// server lowers its main thread as it starts, so it is raised once it answers), and so does the
+// thread making this server where it only handles the devices' notifications.
+// A GUI program's main thread is left at normal priority, as a desktop runs it: it lays out and
+// paints whole windows, under the sanitizers for seconds on end, and at realtime priority a few
+// such programs side by side took every core in turns of a round-robin slice, holding the
+// notification thread of a sound test run beside them off for 1.7 s. The program queues half a
+// second of playback for such a thread. Nothing else of the test is raised either: a thread made
+// later starts at normal priority (the reset on fork).
 // Where the system refuses, the tests run as they are.
 bool RaiseToRealtime(pid_t thread, int priority, int flags = 0)
 {
@@ -70,7 +75,9 @@ constexpr int kServerPriority = 4;
 
 void PrivateSoundServer::RaiseSoundThreads()
 {
-    for (const pid_t tid : {static_cast<pid_t>(gettid()), platform::PulseConnection::Instance().ThreadId()}) {
+    const bool guiProgram = wxAppConsole::GetInstance() && wxAppConsole::GetInstance()->IsGUI();
+    const pid_t caller = guiProgram ? 0 : static_cast<pid_t>(gettid());
+    for (const pid_t tid : {caller, platform::PulseConnection::Instance().ThreadId()}) {
         if (tid == 0 || std::any_of(m_raised.begin(), m_raised.end(), [tid](const Raised& r) { return r.thread == tid; }))
             continue;
         Raised before{tid, sched_getscheduler(tid), {}};

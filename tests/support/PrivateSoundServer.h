@@ -46,8 +46,9 @@ public:
     static std::string RequestedKind();
 
 private:
-    // The thread making the server and the sound server connection's thread run at realtime
-    // priority while the server lives (threads they make start at normal priority).
+    // The sound server connection's thread, and the thread making the server unless it is a GUI
+    // program's main thread, run at realtime priority while the server lives (threads they make
+    // start at normal priority).
     void RaiseSoundThreads();
     void LowerSoundThreads();
     void StartPulseAudio(const std::vector<std::string>& modules);

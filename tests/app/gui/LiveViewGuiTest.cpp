@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <sched.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -318,6 +319,14 @@ protected:
     testsupport::ChildProcesses children;
 };
 
+// A GUI program's window thread lays out and paints at normal priority beside a private server,
+// as on a desktop: at realtime priority a few such programs side by side under the sanitizers
+// took every core in turns and held the sound tests run beside them off for seconds.
+TEST_F(LiveSoundGui, TheWindowThreadStaysAtNormalPriorityBesideTheServer)
+{
+    EXPECT_EQ(sched_getscheduler(0) & ~SCHED_RESET_ON_FORK, SCHED_OTHER);
+}
+
 TEST_F(LiveSoundGui, MonitoringShowsTheSineAnotherProcessPlays)
 {
     ASSERT_TRUE(children.Spawn({"paplay", "--device=live", MakeWave("sine.wav", Sine(44100 * 30, 3000))}));
@@ -475,10 +484,15 @@ struct HistoryShot : testsupport::PicturePixels {
 using testsupport::Near;
 using testsupport::Rgb;
 
-// A sweep from 300 Hz up to 12 kHz over the whole length, linear in frequency, in both channels.
-Bytes Sweep(double seconds)
+// A sweep from 300 Hz up to 12 kHz, linear in frequency, in both channels. It lasts longer than
+// any test that follows it may take on a busy machine, so the sound is still climbing at the
+// last picture; what the tests compare is its climb over the time between their pictures.
+constexpr double kSweepFrom = 300, kSweepTo = 12000, kSweepSeconds = 120;
+constexpr double kSweepHzPerSecond = (kSweepTo - kSweepFrom) / kSweepSeconds;
+
+Bytes Sweep()
 {
-    const double f0 = 300, f1 = 12000, T = seconds;
+    const double f0 = kSweepFrom, f1 = kSweepTo, T = kSweepSeconds, seconds = kSweepSeconds;
     auto v = [=](int i) {
         const double t = i / 44100.0;
         return 50 * std::sin(2 * M_PI * (f0 * t + (f1 - f0) * t * t / (2 * T)));
@@ -493,7 +507,7 @@ protected:
     // Starts a sweep in the sink, then monitoring it in one history display.
     void MonitorSweep(int mode, int direction)
     {
-        ASSERT_TRUE(children.Spawn({"paplay", "--device=live", MakeWave("sweep.wav", Sweep(20))}));
+        ASSERT_TRUE(children.Spawn({"paplay", "--device=live", MakeWave("sweep.wav", Sweep())}));
         ASSERT_TRUE(Pump([&] { return SinkPlays(); }, 10000));
         {
             std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
@@ -595,10 +609,14 @@ protected:
                                  bool checkPosition = true)
     {
         std::vector<double> hz;
+        std::chrono::steady_clock::time_point first, last;
         HistoryShot before, after;
         for (int k = 0; k < 6; ++k) {
             PumpFor(400);
             ASSERT_TRUE(ShotPair(before, after)) << "block " << view->m_graph.BlockCount;
+            last = std::chrono::steady_clock::now();
+            if (k == 0)
+                first = last;
             const double at = measure(before, after);
             if (checkPosition) {
                 EXPECT_NEAR(at, expected(after), 3) << "sample " << k << " at " << after.peakHz << " Hz";
@@ -612,7 +630,10 @@ protected:
         Save(after, png);
         for (size_t k = 1; k < hz.size(); ++k)
             EXPECT_GT(hz[k], hz[k - 1]) << "sample " << k;
-        EXPECT_GT(hz.back() - hz.front(), 1000);
+        // The peak climbs with the sound: at least half the sweep's rise over the time between the
+        // first and last picture (a block and the analysis window of slack).
+        const double seconds = std::chrono::duration<double>(last - first).count();
+        EXPECT_GT(hz.back() - hz.front(), 0.5 * kSweepHzPerSecond * seconds) << "over " << seconds << " s";
     }
 };
 
