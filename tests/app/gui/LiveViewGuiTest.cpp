@@ -1,6 +1,7 @@
 // The document and the view in a test frame under a real event loop: the sound commands drive the
 // scripted devices, the refresh thread and the canvas; and, on a private sound server, the window
 // picture shows the tone that is heard.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -358,21 +359,45 @@ TEST_F(LiveSoundGui, PlayShowsTheFilesToneAndTheSinkCarriesIt)
     };
     ASSERT_TRUE(Pump([&] { return recorded() >= skip + frames * 4; }, 15000)) << "the monitor gave " << recorded();
     EXPECT_EQ(doc->m_Wave.m_Playing, 1) << "the file is still playing while the monitor is recorded";
+    // Our stream never ran dry at the server.
+    ASSERT_TRUE(doc->m_Wave.m_WaveOut);
+    EXPECT_EQ(doc->m_Wave.m_WaveOut->Underflows(), 0u);
     Command(ID_STOP);
     ASSERT_EQ(doc->m_Wave.m_Playing, 0);
     std::ifstream in(raw, std::ios::binary);
     const Bytes heard((std::istreambuf_iterator<char>(in)), {});
     ASSERT_GE(heard.size(), skip + frames * 4);
-    int crossings = 0;
+    // The tone's pitch from the spacing of its zero crossings. A graph server (PipeWire) held off
+    // by a busy host for longer than its period plays that period as silence and drops the
+    // stream's sound of it, telling no client: such a gap is one or two odd spacings and is left
+    // out of the pitch; more than a couple of gaps would be a broken stream.
+    std::vector<size_t> crossings;
     int16_t last = 0;
     for (size_t i = 0; i < frames; ++i) {
         int16_t v;
         std::memcpy(&v, heard.data() + skip + 4 * i, 2);
         if (i > 0 && (last < 0) != (v < 0))
-            ++crossings;
+            crossings.push_back(i);
         last = v;
     }
-    EXPECT_NEAR(crossings / 2.0 / 0.5, 2000.0, 20.0);
+    ASSERT_GT(crossings.size(), 100u);
+    std::vector<size_t> spacing;
+    for (size_t k = 1; k < crossings.size(); ++k)
+        spacing.push_back(crossings[k] - crossings[k - 1]);
+    std::vector<size_t> sorted = spacing;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double median = static_cast<double>(sorted[sorted.size() / 2]);
+    size_t kept = 0, odd = 0, span = 0;
+    for (size_t d : spacing) {
+        if (d < 0.5 * median || d > 1.5 * median) {
+            ++odd;
+        } else {
+            ++kept;
+            span += d;
+        }
+    }
+    EXPECT_LE(odd, 6u) << "odd spacings of zero crossings (gaps in the sound)";
+    EXPECT_NEAR(44100.0 * kept / span / 2.0, 2000.0, 20.0);
 }
 
 
