@@ -468,7 +468,7 @@ int main(int argc, char** argv)
                 "(the command %.1f); a bare client %.1f ms (min %.1f, max %.1f): ratio %.2f (goal: at most 100 ms)\n",
                 p.median, playStarts.size(), p.min, p.max, Median(playCommands), b.median, b.min, b.max,
                 p.median / b.median);
-    std::printf("the sink's monitor: longest wait between two fragments %.1f ms (the dates are that good)\n",
+    std::printf("the sink's monitor: longest wait between two fragments %.1f ms (no date is later than that)\n",
                 onset.LongestGapMs());
     return 0;
 }
