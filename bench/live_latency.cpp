@@ -1,15 +1,17 @@
 // From a tone's first sample heard in the sink to the first painted block of the monitoring view
 // that shows it, at the stored defaults. A private sound server gives a null sink "live"; the
 // program monitors its monitor source with the view in the spectrum display (headless: the view's
-// window picture), while another process plays silence and then a tone into the sink. A second
-// record stream of our own on the same monitor, with small fragments, dates the tone's first sample
-// as the sink gave it. The delay is printed per run, then its median and spread, and its ratio to
-// two device buffers plus one refresh tick of the engine as the defaults size it.
+// window picture), while another process plays silence and then a tone into the sink. A record
+// stream of our own on the same monitor, with short fragments, made before anything is timed and
+// kept for the whole run, dates the tone's first sample as the sink played it (SinkWatch). The
+// delay is printed per run, then its median and spread, and its ratio to two device buffers plus
+// one refresh tick of the engine as the defaults size it.
 //
 // Then two waits a user meets when starting: Monitor pressed while the tone already sounds, to the
 // first painted block that shows it (against the same two buffers and a tick), and Play pressed on
 // a file that sounds from its first sample, to that sample at the sink (against a bare client of
-// the server that opens a playback stream and writes the same sound, timed the same way).
+// the server that opens a playback stream and writes the same sound, dated the same way). Both
+// also tell how much of the wait the command itself took.
 //
 // bench_live_latency [runs]   (default 9)
 #include <algorithm>
@@ -27,6 +29,8 @@
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -53,7 +57,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kRate = 44100;
 constexpr double kToneHz = 3000;
-constexpr int kTickMs = 10;   // the refresh thread's sleep
+constexpr int kTickMs = CDraw3DWave::kDrawTickMs;   // the refresh thread's sleep
 
 double Ms(Clock::duration d)
 {
@@ -86,18 +90,25 @@ std::string ToneFile(const testsupport::TempDir& dir, const char* name = "tone.w
     return path;
 }
 
-// The moment the sink gave the tone's first sample, as a record stream of small fragments on its
-// monitor sees it: the fragment's arrival less what came after the sample and less the stream's
-// own latency.
-class OnsetWatch {
+// The sink's own timeline, as its monitor shows it. One record stream for the whole run, made
+// before anything is timed, with fragments of 64 frames and its latency adjusted to them: the
+// null sink then renders in blocks of that size, as a sound card plays in periods, and what a
+// stream hands the sink shows at the monitor within about a block of being played. A sample is
+// dated by the arrival of its fragment, less the frames after it; the stream's own latency figure
+// is no help (on a monitor it answers hundreds of milliseconds for a sink that renders 1.5 ms
+// ahead). A null sink nobody asks for a short latency renders 2 s at once and takes a shorter one
+// only after that block: a watch stream made just before the sound would date it up to 2 s late,
+// and a capture stream started then (Monitor) would wait as long for its first sound.
+class SinkWatch {
 public:
-    explicit OnsetWatch(const std::string& server)
+    explicit SinkWatch(const std::string& server)
     {
         pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<uint32_t>(-1);
         attr.fragsize = kFrames * 4;
         int error = 0;
+        // The simple API asks the server to adjust the latency to the fragments.
         m_stream = pa_simple_new(server.c_str(), "onset", PA_STREAM_RECORD, "live.monitor", "onset", &spec, nullptr,
                                  &attr, &error);
         if (!m_stream) {
@@ -106,30 +117,79 @@ public:
         }
         m_thread = std::thread([this] { Run(); });
     }
-    ~OnsetWatch()
+    ~SinkWatch()
     {
         m_stop = true;
         m_thread.join();
         pa_simple_free(m_stream);
     }
+    // Until the sink renders in short blocks: fragments for a while with no long gap between them.
+    bool WaitSteady(int timeoutMs)
+    {
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < deadline) {
+            {
+                std::lock_guard<std::mutex> hold(m_mutex);
+                if (m_steadySince != Clock::time_point() && Clock::now() - m_steadySince > std::chrono::milliseconds(300))
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    // The next sample above silence that reaches the sink from now on is the onset.
+    void Arm()
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_seen = false;
+        m_armed = true;
+    }
     bool Seen() const { return m_seen; }
-    Clock::time_point Onset() const { return m_onset; }
+    Clock::time_point Onset() const
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        return m_onset;
+    }
+    // The longest wait between two fragments since the sink became steady.
+    double LongestGapMs() const
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        return Ms(m_longestGap);
+    }
 
 private:
     static constexpr int kFrames = 64;
     void Run()
     {
+        // Above the program's threads, as a sound card's interrupt would be: the arrival is the date.
+        sched_param param{};
+        param.sched_priority = 2;
+        pthread_setschedparam(pthread_self(), SCHED_RR, &param);
         int16_t chunk[kFrames * 2];
-        while (!m_stop && !m_seen) {
+        Clock::time_point last;
+        while (!m_stop) {
             int error = 0;
             if (pa_simple_read(m_stream, chunk, sizeof chunk, &error) < 0)
                 return;
             const Clock::time_point now = Clock::now();
-            const pa_usec_t latency = pa_simple_get_latency(m_stream, &error);
+            std::lock_guard<std::mutex> hold(m_mutex);
+            if (last != Clock::time_point()) {
+                const Clock::duration gap = now - last;
+                if (gap > std::chrono::milliseconds(20))
+                    m_steadySince = now;
+                else if (m_steadySince == Clock::time_point())
+                    m_steadySince = last;
+                else if (now - m_steadySince > std::chrono::milliseconds(300))
+                    m_longestGap = std::max(m_longestGap, gap);
+            }
+            last = now;
+            if (!m_armed)
+                continue;
             for (int i = 0; i < kFrames; ++i)
                 if (std::abs(int(chunk[2 * i])) > 1000) {
                     const double after = double(kFrames - i) / kRate;
-                    m_onset = now - std::chrono::microseconds(int64_t(after * 1e6) + int64_t(latency));
+                    m_onset = now - std::chrono::microseconds(int64_t(after * 1e6));
+                    m_armed = false;
                     m_seen = true;
                     break;
                 }
@@ -139,7 +199,11 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_seen{false};
+    mutable std::mutex m_mutex;
+    bool m_armed = false;
     Clock::time_point m_onset;
+    Clock::time_point m_steadySince;
+    Clock::duration m_longestGap{};
 };
 
 double Median(std::vector<double> v)
@@ -150,9 +214,9 @@ double Median(std::vector<double> v)
 
 // A bare client of the server: opens a playback stream on the sink and writes the file's samples.
 // The time from the open to the first sample at the sink is the reference of Play.
-double BarePlayMs(const std::string& server, const std::vector<uint8_t>& pcm)
+double BarePlayMs(const std::string& server, SinkWatch& onset, const std::vector<uint8_t>& pcm)
 {
-    OnsetWatch onset(server);
+    onset.Arm();
     const Clock::time_point t0 = Clock::now();
     pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
     int error = 0;
@@ -166,10 +230,15 @@ double BarePlayMs(const std::string& server, const std::vector<uint8_t>& pcm)
     const size_t piece = 4096;
     for (size_t at = 0; at < pcm.size() && !onset.Seen(); at += piece)
         pa_simple_write(s, pcm.data() + at, std::min(piece, pcm.size() - at), &error);
-    while (!onset.Seen())
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+    while (!onset.Seen() && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     pa_simple_flush(s, &error);
     pa_simple_free(s);
+    if (!onset.Seen()) {
+        std::fprintf(stderr, "bare playback: the sound did not reach the sink\n");
+        std::exit(1);
+    }
     return Ms(onset.Onset() - t0);
 }
 
@@ -188,18 +257,30 @@ pid_t Spawn(std::vector<std::string> args)
 }
 
 // The newest analysed block (the one painted last) shows the tone: its spectrum's highest bin
-// stands at the tone, well above the silence.
-bool ShowsTone(const CDraw3DWave& g, int& blocks)
+// stands at the tone, well above the silence. Only a block of sound captured after `after`
+// bytes counts: the spectrum of a block analysed before stays in the graph until the next.
+bool ShowsTone(const CDraw3DWave& g, int& blocks, int64_t after = -1)
 {
     std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
     if (g.BlockCount == blocks || !g.ChannelBuf1)
         return false;
     blocks = g.BlockCount;
+    if (g.BlockPosition <= after)
+        return false;
     int best = g.IndexStart[0];
     for (int i = g.IndexStart[0]; i <= g.IndexEnd[0]; ++i)
         if (g.ChannelBuf1[i] > g.ChannelBuf1[best])
             best = i;
     return std::abs(g.BinToHz(best) - kToneHz) < 3 * g.BinToHz(1) && g.ChannelBuf1[best] > -60;
+}
+
+struct Spread {
+    double median, min, max;
+};
+
+Spread Of(const std::vector<double>& v)
+{
+    return {Median(v), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
 }
 
 } // namespace
@@ -211,6 +292,11 @@ int main(int argc, char** argv)
         {"module-null-sink sink_name=live format=s16le rate=44100 channels=2 sink_properties=device.description=Live"});
     if (!server.Ready()) {
         std::fprintf(stderr, "no private sound server\n");
+        return 1;
+    }
+    SinkWatch onset(server.ServerAddress());
+    if (!onset.WaitSteady(10000)) {
+        std::fprintf(stderr, "the sink does not render in short blocks\n");
         return 1;
     }
     testsupport::EnsureWxApp();
@@ -259,7 +345,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the picture does not come back to silence\n");
             return 1;
         }
-        OnsetWatch onset(server.ServerAddress());
+        onset.Arm();
         const pid_t player = Spawn({"paplay", "--device=live", tone});
         blocks = view->m_graph.BlockCount;
         Clock::time_point painted;
@@ -296,20 +382,25 @@ int main(int argc, char** argv)
     doc->OnMonitor(stop);
     doc->StopAll();
 
-    // Monitor pressed while the tone sounds: to the first painted block that shows it.
-    std::vector<double> monitorStarts;
+    // Monitor pressed while the tone sounds: to the first painted block that shows it; on the way,
+    // when the command returned (the device open and started) and when the first sound came in.
+    std::vector<double> monitorStarts, monitorCommands, monitorFirstSound;
     {
         const pid_t player = Spawn({"paplay", "--device=live", ToneFile(dir, "steady.wav", 0)});
         testsupport::PumpFor(500);
         for (int run = 0; run < runs; ++run) {
-            int blocks = view->m_graph.BlockCount;
+            const int64_t captured = doc->m_Wave.m_CapturedBytes;
             const Clock::time_point t0 = Clock::now();
             wxCommandEvent start(wxEVT_MENU);
             doc->OnMonitor(start);
-            Clock::time_point painted;
+            const Clock::time_point returned = Clock::now();
+            int blocks = 0;   // the start counts the blocks afresh
+            Clock::time_point painted, sound;
             const bool shown = testsupport::PumpUntil(
                 [&] {
-                    if (!ShowsTone(view->m_graph, blocks))
+                    if (sound == Clock::time_point() && doc->m_Wave.m_CapturedBytes > captured)
+                        sound = Clock::now();
+                    if (!ShowsTone(view->m_graph, blocks, captured))
                         return false;
                     painted = Clock::now();
                     return true;
@@ -323,14 +414,17 @@ int main(int argc, char** argv)
                 return 1;
             }
             monitorStarts.push_back(Ms(painted - t0));
+            monitorCommands.push_back(Ms(returned - t0));
+            monitorFirstSound.push_back(Ms(sound - t0));
             testsupport::PumpFor(200);
         }
         kill(player, SIGTERM);
         waitpid(player, nullptr, 0);
     }
 
-    // Play pressed on a file that sounds from its first sample: to that sample at the sink.
-    std::vector<double> playStarts, bareStarts;
+    // Play pressed on a file that sounds from its first sample: to that sample at the sink, and
+    // when the command returned (the device open, its buffers filled and handed over).
+    std::vector<double> playStarts, playCommands, bareStarts;
     {
         const std::string sounding = ToneFile(dir, "sounding.wav", 0);
         auto v = [](int i) { return 50 * std::sin(2 * M_PI * kToneHz * i / kRate); };
@@ -341,40 +435,40 @@ int main(int argc, char** argv)
         }
         for (int run = 0; run < runs; ++run) {
             testsupport::PumpFor(300);
-            {
-                OnsetWatch onset(server.ServerAddress());
-                const Clock::time_point t0 = Clock::now();
-                wxCommandEvent play(wxEVT_MENU);
-                doc->OnPlay(play);
-                testsupport::PumpUntil([&] { return onset.Seen(); }, 5000);
-                doc->StopAll();
-                if (!onset.Seen()) {
-                    std::fprintf(stderr, "play %d: the sound did not reach the sink\n", run + 1);
-                    return 1;
-                }
-                playStarts.push_back(Ms(onset.Onset() - t0));
+            onset.Arm();
+            const Clock::time_point t0 = Clock::now();
+            wxCommandEvent play(wxEVT_MENU);
+            doc->OnPlay(play);
+            const Clock::time_point returned = Clock::now();
+            testsupport::PumpUntil([&] { return onset.Seen(); }, 5000);
+            doc->StopAll();
+            if (!onset.Seen()) {
+                std::fprintf(stderr, "play %d: the sound did not reach the sink\n", run + 1);
+                return 1;
             }
+            playStarts.push_back(Ms(onset.Onset() - t0));
+            playCommands.push_back(Ms(returned - t0));
             testsupport::PumpFor(300);
-            bareStarts.push_back(BarePlayMs(server.ServerAddress(), pcm));
+            bareStarts.push_back(BarePlayMs(server.ServerAddress(), onset, pcm));
         }
     }
     doc->Modify(false);
     delete view;
 
-    std::sort(delays.begin(), delays.end());
-    const double median = delays.size() % 2 ? delays[delays.size() / 2]
-                                            : (delays[delays.size() / 2 - 1] + delays[delays.size() / 2]) / 2;
-    std::printf("latency over %zu runs: median %.1f ms, min %.1f, max %.1f (spread %.1f ms)\n", delays.size(), median,
-                delays.front(), delays.back(), delays.back() - delays.front());
-    std::printf("median / (2 device buffers + 1 tick) = %.2f (goal <= 1)\n", median / goal);
-    const double monitorStart = Median(monitorStarts), play = Median(playStarts), bare = Median(bareStarts);
-    std::printf("Monitor to the first block of a sounding tone: median %.1f ms of %zu, min %.1f, max %.1f; "
-                "%.2f of 2 device buffers + 1 tick (goal <= 1)\n",
-                monitorStart, monitorStarts.size(), *std::min_element(monitorStarts.begin(), monitorStarts.end()),
-                *std::max_element(monitorStarts.begin(), monitorStarts.end()), monitorStart / goal);
-    std::printf("Play to the file's first sample at the sink: median %.1f ms of %zu, min %.1f, max %.1f; "
-                "a bare client %.1f ms: ratio %.2f (goal: at most 100 ms)\n",
-                play, playStarts.size(), *std::min_element(playStarts.begin(), playStarts.end()),
-                *std::max_element(playStarts.begin(), playStarts.end()), bare, play / bare);
+    const Spread live = Of(delays);
+    std::printf("latency over %zu runs: median %.1f ms, min %.1f, max %.1f (spread %.1f ms)\n", delays.size(),
+                live.median, live.min, live.max, live.max - live.min);
+    std::printf("median / (2 device buffers + 1 tick) = %.2f (goal <= 1)\n", live.median / goal);
+    const Spread m = Of(monitorStarts), p = Of(playStarts), b = Of(bareStarts);
+    std::printf("Monitor to the first block of a sounding tone: median %.1f ms of %zu, min %.1f, max %.1f "
+                "(the command %.1f, the first sound in %.1f); %.2f of 2 device buffers + 1 tick (goal <= 1)\n",
+                m.median, monitorStarts.size(), m.min, m.max, Median(monitorCommands), Median(monitorFirstSound),
+                m.median / goal);
+    std::printf("Play to the file's first sample at the sink: median %.1f ms of %zu, min %.1f, max %.1f "
+                "(the command %.1f); a bare client %.1f ms (min %.1f, max %.1f): ratio %.2f (goal: at most 100 ms)\n",
+                p.median, playStarts.size(), p.min, p.max, Median(playCommands), b.median, b.min, b.max,
+                p.median / b.median);
+    std::printf("the sink's monitor: longest wait between two fragments %.1f ms (no date is later than that)\n",
+                onset.LongestGapMs());
     return 0;
 }

@@ -3,7 +3,9 @@
 // spectrum and the time-frequency chart, the mouse handling of markers and of the 3-D view,
 // blank detection and the display-refresh thread.
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "display/CDrawWavelet.h"
@@ -132,16 +134,24 @@ public:
     void Rotate3D(CDC* dc, POINT point, int flag);
     void DrawRotationFrame(CDC* dc);
 
-    // The display-refresh thread (CDraw3DWaveThread.cpp): every 10 ms one tick of DrawTick (the
-    // view puts the application's UpdateDisplay there). Started and stopped on the user-interface
-    // thread, which holds no drawing lock meanwhile.
+    // The display-refresh thread (CDraw3DWaveThread.cpp): every DrawTickMs one tick of DrawTick
+    // (the view puts the application's UpdateDisplay there). Started and stopped on the
+    // user-interface thread, which holds no drawing lock meanwhile. A stop ends the sleep between
+    // two ticks at once (it waits only for a tick under way); a wake, given when the sound has
+    // just started, has the next tick come now.
     int StartDrawThread();
     void StopDrawThread();
+    void WakeDrawThread();
     static int DrawThreadProc(CDraw3DWave* graph);
     int DrawThreadLoop();
     int (*DrawTick)() = nullptr;
+    static constexpr int kDrawTickMs = 10;
+    int DrawTickMs = kDrawTickMs;
     std::atomic<int> DrawThreadStop{0};
     std::unique_ptr<std::thread> DrawThread;
+    std::mutex DrawThreadMutex;
+    std::condition_variable DrawThreadWakes;
+    bool DrawThreadWoken = false;   // under DrawThreadMutex
 
     int nLineCount = 0;
 

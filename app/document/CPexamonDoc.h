@@ -140,6 +140,8 @@ private:
     // The live state of the view's graph object before a start command runs the engine.
     enum class Start { Record, Monitor, Play, LoopPlay };
     void ResetLiveDisplay(Start start);
+    // The engine has started: the refresh thread draws at once.
+    void LiveDisplayRuns();
     // After monitoring: the engine's path and format are those of the document's file again,
     // and the view sizes its window for that file anew.
     void ReturnToCurrentFile();

@@ -48,6 +48,14 @@ void CPexamonDoc::ResetLiveDisplay(Start start)
     g.StartDrawThread();
 }
 
+void CPexamonDoc::LiveDisplayRuns()
+{
+    // The first block now, not a tick later: at a start nothing is drawn yet, and the first
+    // block lays out the whole picture while the device fills its first buffer.
+    if (CPexamonView* view = GetView())
+        view->m_graph.WakeDrawThread();
+}
+
 void CPexamonDoc::OnRecord(wxCommandEvent&)
 {
     if (!CommandEnabled(ID_RECORD) || m_Wave.m_Recording)
@@ -88,6 +96,7 @@ void CPexamonDoc::OnRecord(wxCommandEvent&)
     m_bFirstDraw = 0;
     Modify(true);
     SetFilename(m_Rec.TempFileName, true);
+    LiveDisplayRuns();
 }
 
 void CPexamonDoc::OnMonitor(wxCommandEvent&)
@@ -104,8 +113,11 @@ void CPexamonDoc::OnMonitor(wxCommandEvent&)
     if (!m_Wave.OpenInput(m_Rec.TempFileName, m_Rec.Sampling, m_Rec.Bit, m_Rec.Channel, m_Rec.RecParamDef, input))
         return;
     ResetLiveDisplay(Start::Monitor);
-    if (!m_Wave.StartMonitor())
+    if (!m_Wave.StartMonitor()) {
         ReturnToCurrentFile();
+        return;
+    }
+    LiveDisplayRuns();
 }
 
 void CPexamonDoc::ReturnToCurrentFile()
@@ -139,7 +151,8 @@ void CPexamonDoc::OnPlay(wxCommandEvent&)
     if (!m_Wave.OpenOutput(m_CurrentPath, format))
         return;
     ResetLiveDisplay(Start::Play);
-    m_Wave.StartPlay(0);
+    if (m_Wave.StartPlay(0))
+        LiveDisplayRuns();
 }
 
 void CPexamonDoc::OnLoopPlay(wxCommandEvent&)
@@ -157,7 +170,8 @@ void CPexamonDoc::OnLoopPlay(wxCommandEvent&)
     if (!m_Wave.OpenOutput(m_CurrentPath, format))
         return;
     ResetLiveDisplay(Start::LoopPlay);
-    m_Wave.StartPlay(1);
+    if (m_Wave.StartPlay(1))
+        LiveDisplayRuns();
 }
 
 void CPexamonDoc::OnPause(wxCommandEvent& event)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -311,5 +312,31 @@ TEST_F(RefreshLoop, AStopDuringATickReturnsOnceTheTickHasFinished)
     stopper.join();
     EXPECT_TRUE(ticks::finished);
     EXPECT_EQ(g.DrawThread, nullptr);
+    g.DrawTick = &CPexamonApp::UpdateDisplay;
+}
+
+TEST_F(RefreshLoop, AStopAndAWakeEndTheSleepBetweenTicks)
+{
+    CDraw3DWave& g = scene.Graph();
+    g.DrawTick = &ticks::Counting;
+    // Ticks a minute apart: only a wake brings one, and a stop must not wait for the minute.
+    g.DrawTickMs = 60 * 1000;
+    const auto waitTicks = [](int n) {
+        for (int i = 0; i < 20000 && ticks::count < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return ticks::count >= n;
+    };
+    const int before = ticks::count;
+    g.StartDrawThread();
+    g.WakeDrawThread();
+    EXPECT_TRUE(waitTicks(before + 1)) << "a wake brings a tick";
+    g.WakeDrawThread();
+    EXPECT_TRUE(waitTicks(before + 2)) << "every wake brings one";
+    auto stopped = std::async(std::launch::async, [&] { g.StopDrawThread(); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the stop ends the sleep";
+    stopped.wait();
+    EXPECT_EQ(ticks::count, before + 2);
+    EXPECT_EQ(g.DrawThread, nullptr);
+    g.DrawTickMs = CDraw3DWave::kDrawTickMs;
     g.DrawTick = &CPexamonApp::UpdateDisplay;
 }

@@ -217,6 +217,22 @@ TEST_F(LiveViewGui, StopWhilePausedEndsThePlaySessionAndKeepsPause)
     EXPECT_EQ(doc->m_Wave.m_Playing, 0) << "nothing to resume";
 }
 
+TEST_F(LiveViewGui, EachStartDrawsItsFirstBlockAtOnce)
+{
+    Load(MakeWave("start.wav", Sine(44100, 440)));
+    // Ticks a minute apart: only the start itself can have the first block drawn.
+    for (const int command : {ID_PLAY, ID_MONITOR, ID_RECORD}) {
+        SCOPED_TRACE(command);
+        view->m_graph.DrawTickMs = 60 * 1000;
+        Command(command);
+        ASSERT_TRUE(doc->m_Wave.m_Monitoring || doc->m_Wave.m_Recording || doc->m_Wave.m_Playing);
+        EXPECT_TRUE(Pump([&] { return view->m_graph.BlockCount >= 1; }, 3000));
+        Command(ID_STOP);
+        doc->Modify(false);
+    }
+    view->m_graph.DrawTickMs = CDraw3DWave::kDrawTickMs;
+}
+
 TEST_F(LiveViewGui, MonitoringShowsEachNewBlockAndLoopPlayShowsNone)
 {
     Command(ID_MONITOR);
