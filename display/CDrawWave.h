@@ -195,6 +195,10 @@ public:
     struct FramePicture {
         std::string key;
         std::vector<uint32_t> pixels;
+        // The values of the last frame drawn and not kept: a frame is kept only when it is drawn
+        // again from the same values, so a picture drawn once (the empty graph at start-up, a
+        // file's window) holds no copy of a whole window's pixels.
+        std::string drawnOnce;
         const CDC* laidOn = nullptr;   // the context whose picture last held these pixels whole
     };
     // The kept frame back over area: on the picture that held it last, only what was drawn over since.

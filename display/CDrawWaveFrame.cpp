@@ -164,10 +164,15 @@ int CDrawWave::DrawFrame(CDC* dc)
     DrawAxes(dc);
     // A picture that cannot give its pixels leaves the kept frame as it was: it still is the frame
     // of its key.
-    if (FrameCacheable && dc->CopyPixelsOut(area, FrameCache.pixels)) {
-        FrameCache.key = std::move(key);
-        FrameCache.laidOn = dc;
-        dc->Changes(CDC::ChangeReader::KeptBackground).Clear();
+    if (FrameCacheable) {
+        if (key != FrameCache.drawnOnce) {
+            FrameCache.drawnOnce = std::move(key);
+        } else if (dc->CopyPixelsOut(area, FrameCache.pixels)) {
+            FrameCache.key = std::move(key);
+            FrameCache.drawnOnce.clear();
+            FrameCache.laidOn = dc;
+            dc->Changes(CDC::ChangeReader::KeptBackground).Clear();
+        }
     }
     return 1;
 }

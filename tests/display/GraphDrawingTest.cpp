@@ -717,6 +717,33 @@ TEST_F(GraphDrawing, AKeptFrameIsTheFrameTheBlockWouldDraw)
     g->FrameColor = 0xFFFFFF;
 }
 
+TEST_F(GraphDrawing, AFrameIsKeptOnlyOnceItIsDrawnAgainFromTheSameValues)
+{
+    // A picture drawn once (the empty graph at start-up) holds no copy of the window's pixels; the
+    // second frame of the same values is kept, the third is laid back, and the picture is the same
+    // each time.
+    CWindowPicture picture([] {});
+    picture.Resize(800, 400, 0);
+    Spectrum(4096, [](int i) { return -60 - (i % 17); });
+    g->ShownMax = 0;
+    g->ShownMin = -100;
+    g->WindowDC = picture.GetDC();
+    g->DrawRequest.dc = nullptr;
+    g->FrameCache = {};
+    std::vector<uint32_t> first;
+    for (int paint = 0; paint < 3; ++paint) {
+        SCOPED_TRACE(paint);
+        ASSERT_EQ(g->PaintBlock(), 1);
+        EXPECT_EQ(g->FrameCache.pixels.capacity() != 0, paint > 0);
+        std::vector<uint32_t> shown;
+        ASSERT_TRUE(picture.GetDC()->CopyPixelsOut(RECT{0, 0, 800, 400}, shown));
+        if (paint == 0)
+            first = shown;
+        EXPECT_TRUE(shown == first);
+    }
+    g->WindowDC = nullptr;
+}
+
 TEST_F(GraphDrawing, APictureDrawnBlockAfterBlockIsThePictureDrawnAfresh)
 {
     // Block after block of changing sound, the kept picture lays back only what the last block drew
