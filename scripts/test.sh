@@ -18,16 +18,11 @@ bash scripts/with-display.sh ctest --test-dir build --output-on-failure -j "$(np
 # The tests against a real sound server once more with PipeWire serving the protocol, as most
 # desktops do today: the release build's sound programs and the GUI programs that play, record
 # or kill and freeze the server (pulseaudio serves every other pass).
-# On a busy virtual machine the host now and then holds one of its processors for longer than a
-# period of the graph (21 ms; a thread at realtime priority 90, above every thread of the servers
-# and the tests, was held off 105 ms): a stream whose turn falls there misses its period, the sink
-# plays a period of silence in its place and the graph drops that period of the stream's sound,
-# telling no client (stress_sound shows it for its player: a period of silence, then the counter
-# one period on). The three tests that compare every sample played with the monitor's recording
-# run against pulseaudio only.
+# Every test, the three that compare each sample played with the monitor's recording included:
+# the periods of the graph those once lost were the kernel's realtime throttling, set off when the
+# GUI test programs ran their window threads at realtime priority beside them.
 echo "== sound tests against PipeWire (release build)"
 PEXAMON_TEST_SOUND_SERVER=pipewire \
-GTEST_FILTER='-EngineSoundTest.RecordsFromTheMonitorWhatItPlaysIntoTheSink:EngineSoundTest.AStallOfAllButOneBufferDuringPlaybackLeavesNoGap:WaveDeviceTest.PlaysIntoASinkWhatItsMonitorRecords' \
   bash scripts/with-display.sh ctest --test-dir build --output-on-failure -j "$(nproc)" \
   -R '^test_(platform_sound|sound_sound|mixer_sound|mixer_gui|app_gui|app_program_gui)(/[0-9]+)?$' || status=1
 # Leaks are checked too; what the libraries we do not own keep is left out by tests/lsan.supp,

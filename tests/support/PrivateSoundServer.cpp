@@ -36,8 +36,9 @@ namespace {
 // A GUI program's main thread is left at normal priority, as a desktop runs it: it lays out and
 // paints whole windows, under the sanitizers for seconds on end, and at realtime priority a few
 // such programs side by side took every core in turns of a round-robin slice, holding the
-// notification thread of a sound test run beside them off for 1.7 s. The program queues half a
-// second of playback for such a thread. Nothing else of the test is raised either: a thread made
+// notification thread of a sound test run beside them off for 1.7 s, and set off the kernel's
+// realtime throttling, which holds every realtime thread (the servers' own too) for the rest of
+// its second. The program queues half a second of playback for such a thread. Nothing else of the test is raised either: a thread made
 // later starts at normal priority (the reset on fork).
 // Where the system refuses, the tests run as they are.
 bool RaiseToRealtime(pid_t thread, int priority, int flags = 0)

@@ -384,9 +384,10 @@ TEST_F(LiveSoundGui, PlayShowsTheFilesToneAndTheSinkCarriesIt)
     const Bytes heard((std::istreambuf_iterator<char>(in)), {});
     ASSERT_GE(heard.size(), skip + frames * 4);
     // The tone's pitch from the spacing of its zero crossings. A graph server (PipeWire) held off
-    // by a busy host for longer than its period plays that period as silence and drops the
-    // stream's sound of it, telling no client: such a gap is one or two odd spacings and is left
-    // out of the pitch; more than a couple of gaps would be a broken stream.
+    // for longer than its period (a busy host, the kernel's realtime throttling) plays that period
+    // as silence and drops the stream's sound of it, telling no client: such a gap is one or two
+    // odd spacings and is left out of the pitch; more than a couple of gaps would be a broken
+    // stream.
     std::vector<size_t> crossings;
     int16_t last = 0;
     for (size_t i = 0; i < frames; ++i) {
