@@ -100,6 +100,7 @@ TEST_F(AppSound, ARecordingOfTheSinksToneIsSavedAndReadsBackInSox)
                           10000));
 
     wxCommandEvent record(wxEVT_MENU, ID_RECORD);
+    const auto recordPressed = std::chrono::steady_clock::now();
     ASSERT_TRUE(doc->ProcessEvent(record));
     ASSERT_EQ(doc->m_Wave.m_Recording, 1);
     // The null sink renders in steps of its own latency: the sound reaches its monitor a moment
@@ -117,8 +118,11 @@ TEST_F(AppSound, ARecordingOfTheSinksToneIsSavedAndReadsBackInSox)
     });
     messages.answers = {platform::IDYES};
     wxCommandEvent stop(wxEVT_MENU, ID_STOP);
-    // The recording runs until the stop, the screenshot's time included.
-    const double ran = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstSound).count();
+    // The recording runs until the stop, the screenshot's time included: at least from the first
+    // sound this thread saw (it may see it late on a busy machine), at most from the press.
+    const auto stopPressed = std::chrono::steady_clock::now();
+    const double ran = std::chrono::duration<double>(stopPressed - firstSound).count();
+    const double sincePress = std::chrono::duration<double>(stopPressed - recordPressed).count();
     ASSERT_TRUE(doc->ProcessEvent(stop));
     platform::SetFileDialogPresenter(previous);
     EXPECT_EQ(doc->m_Wave.m_Recording, 0);
@@ -130,7 +134,8 @@ TEST_F(AppSound, ARecordingOfTheSinksToneIsSavedAndReadsBackInSox)
 
     // sox reads the file: the time it was recorded, with the sink's tone.
     const double seconds = std::atof(testsupport::CommandOutput("soxi -D '" + saved + "'").c_str());
-    EXPECT_NEAR(seconds, ran, 0.3);
+    EXPECT_GE(seconds, ran - 0.3);
+    EXPECT_LE(seconds, sincePress + 0.3);
     const std::string raw = session.Dir().File("take.raw");
     ASSERT_EQ(std::system(("sox '" + saved + "' -t raw -e signed -b 16 -c 2 -r 44100 '" + raw + "'").c_str()), 0);
     std::ifstream in(raw, std::ios::binary);
