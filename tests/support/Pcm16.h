@@ -2,7 +2,9 @@
 // 16-bit stereo PCM from two sample functions of the frame index (percent of full scale).
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace testsupport {
@@ -19,6 +21,22 @@ std::vector<uint8_t> Pcm16(int frames, F1 ch1, F2 ch2)
             bytes.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
         }
     return bytes;
+}
+
+// Where the first channel of 16-bit stereo PCM changes sign (a zero counts as positive), over
+// `frames` frames from frame `from`: the frame indices counted from `from`.
+inline std::vector<size_t> ZeroCrossings(const std::vector<uint8_t>& bytes, size_t from, size_t frames)
+{
+    std::vector<size_t> crossings;
+    int16_t last = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        int16_t v;
+        std::memcpy(&v, bytes.data() + (from + i) * 4, 2);
+        if (i > 0 && (last < 0) != (v < 0))
+            crossings.push_back(i);
+        last = v;
+    }
+    return crossings;
 }
 
 } // namespace testsupport

@@ -388,15 +388,7 @@ TEST_F(LiveSoundGui, PlayShowsTheFilesToneAndTheSinkCarriesIt)
     // as silence and drops the stream's sound of it, telling no client: such a gap is one or two
     // odd spacings and is left out of the pitch; more than a couple of gaps would be a broken
     // stream.
-    std::vector<size_t> crossings;
-    int16_t last = 0;
-    for (size_t i = 0; i < frames; ++i) {
-        int16_t v;
-        std::memcpy(&v, heard.data() + skip + 4 * i, 2);
-        if (i > 0 && (last < 0) != (v < 0))
-            crossings.push_back(i);
-        last = v;
-    }
+    const std::vector<size_t> crossings = testsupport::ZeroCrossings(heard, skip / 4, frames);
     ASSERT_GT(crossings.size(), 100u);
     std::vector<size_t> spacing;
     for (size_t k = 1; k < crossings.size(); ++k)

@@ -17,6 +17,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/CommandIds.h"
 #include "app/document/CPexamonDoc.h"
+#include "support/Pcm16.h"
 #include "support/CommandOutput.h"
 #include "support/MessageCapture.h"
 #include "support/PicturePixels.h"
@@ -142,16 +143,7 @@ TEST_F(AppSound, ARecordingOfTheSinksToneIsSavedAndReadsBackInSox)
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
     const size_t from = 44100, frames = 44100;   // the second second, past the start
     ASSERT_GE(bytes.size(), (from + frames) * 4);
-    int crossings = 0;
-    int16_t last = 0;
-    for (size_t i = 0; i < frames; ++i) {
-        int16_t v;
-        std::memcpy(&v, bytes.data() + (from + i) * 4, 2);
-        if (i > 0 && (last < 0) != (v < 0))
-            ++crossings;
-        last = v;
-    }
-    EXPECT_NEAR(crossings / 2.0, 3000.0, 15.0);
+    EXPECT_NEAR(testsupport::ZeroCrossings(bytes, from, frames).size() / 2.0, 3000.0, 15.0);
     Screenshot("app-saved");
 }
 
