@@ -12,6 +12,7 @@
 #include <pulse/introspect.h>
 #include <pulse/stream.h>
 
+#include "platform/wave/CaptureGapCounter.h"
 #include "platform/wave/PulseConnection.h"
 
 namespace platform {
@@ -136,6 +137,7 @@ public:
     {
         const WAVEFORMATEX& f = Format();
         m_spec = pa_sample_spec{SampleFormat(f), f.nSamplesPerSec, static_cast<uint8_t>(f.nChannels)};
+        m_gaps = CaptureGapCounter(f.nSamplesPerSec, static_cast<uint32_t>(pa_frame_size(&m_spec)), kCaptureGapUsec);
         pa_channel_map map;
         pa_channel_map_init_auto(&map, f.nChannels, PA_CHANNEL_MAP_DEFAULT);
         m_stream = pa_stream_new(ctx, GetDirection() == Direction::Input ? "Pexamon capture" : "Pexamon playback",
@@ -471,10 +473,8 @@ private:
         AskCaptureTimingLocked();
     }
 
-    // A server drops what its queue for the stream cannot hold while our process does not read
-    // (stopped, swapped out), and tells no client: pulseaudio's count of what it captured
-    // stands still meanwhile, PipeWire's read position leaps over what it dropped; either way
-    // less sound reaches us than the time that passed holds.
+    // The server is asked now and then how much it has captured, for the sound it drops and
+    // tells no client of (CaptureGapCounter).
     void AskCaptureTimingLocked()
     {
         const pa_usec_t now = pa_rtclock_now();
@@ -492,14 +492,12 @@ private:
             pa_operation_unref(m_timing);
             m_timing = nullptr;
         }
-        m_captureAnchored = false;
+        m_gaps.Forget();
         m_captureAskedAt = 0;
     }
 
-    // Each answer is compared with the one before: sound captured (what we took from the stream,
-    // what waits for us at the server, and the source's latency) against the time between the
-    // two. A shortfall beyond the server's unevenness was dropped. Comparing neighbours only
-    // keeps a sound card's clock, a little slower than ours, from adding up to a loss.
+    // Each answer gives the sound captured: what we took from the stream, what waits for us at
+    // the server, and the source's latency.
     static void CaptureTimingCallback(pa_stream* s, int success, void* ud)
     {
         auto* self = static_cast<PulseWaveDevice*>(ud);
@@ -517,17 +515,8 @@ private:
         // Until the source has delivered something it may still be starting.
         if (ti->write_index <= 0)
             return;
-        if (self->m_captureAnchored && at > self->m_captureAt) {
-            const int64_t expected = static_cast<int64_t>(pa_usec_to_bytes(at - self->m_captureAt, &self->m_spec));
-            const int64_t shortfall = expected - (captured - self->m_captured);
-            if (shortfall > static_cast<int64_t>(pa_usec_to_bytes(kCaptureGapUsec, &self->m_spec))) {
-                const int64_t align = std::max<int64_t>(self->Format().nBlockAlign, 1);
-                self->CountLost(static_cast<uint64_t>(shortfall / align * align));
-            }
-        }
-        self->m_captureAnchored = true;
-        self->m_captured = captured;
-        self->m_captureAt = at;
+        if (const uint64_t lost = self->m_gaps.Answer(at, captured))
+            self->CountLost(lost);
     }
 
     void DiscardLocked()
@@ -607,13 +596,11 @@ private:
     pa_time_event* m_timer = nullptr;
     bool m_timerArmed = false;
     pa_operation* m_timing = nullptr;   // the server's answer on where it stands, awaited
-    // Input: bytes taken from the stream since it was made, and the server's last answer on how
-    // much it had captured (counted as in CaptureTimingCallback), and when.
+    // Input: bytes taken from the stream since it was made, when the server was last asked how
+    // much it has captured, and its answers so far.
     uint64_t m_consumed = 0;
     pa_usec_t m_captureAskedAt = 0;
-    bool m_captureAnchored = false;
-    int64_t m_captured = 0;
-    pa_usec_t m_captureAt = 0;
+    CaptureGapCounter m_gaps{0, 1, kCaptureGapUsec};
 };
 
 } // namespace
