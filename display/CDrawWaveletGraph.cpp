@@ -167,21 +167,22 @@ void CDrawWavelet::FillWaveletBackground(CDC* dc, const int* lefts, const int* r
         fill(g.left, g.top, g.right, g.bottom);
         return;
     }
+    // Above and below the rows, then the margins beside them from the first row to the last, then
+    // the gaps between the rows of each pane: few and large fills.
     auto row = [&](int v) { return std::clamp(v, g.top, g.bottom); };
     auto column = [&](int v) { return std::clamp(v, g.left, g.right); };
-    int y = g.top;
-    for (int k = 0; k < rows; ++k) {
-        const int t = row(RowTop[k]), b = row(RowBottom[k] + 1);
-        fill(g.left, y, g.right, t);
-        int x = g.left;
-        for (int p = 0; p < panes; ++p) {
-            fill(x, t, column(lefts[p]), b);
-            x = column(rights[p] + 1);
-        }
-        fill(x, t, g.right, b);
-        y = std::max(y, b);
+    const int rowsTop = row(RowTop[0]), rowsBottom = row(RowBottom[rows - 1] + 1);
+    fill(g.left, g.top, g.right, rowsTop);
+    fill(g.left, rowsBottom, g.right, g.bottom);
+    int x = g.left;
+    for (int p = 0; p < panes; ++p) {
+        fill(x, rowsTop, column(lefts[p]), rowsBottom);
+        x = column(rights[p] + 1);
     }
-    fill(g.left, y, g.right, g.bottom);
+    fill(x, rowsTop, g.right, rowsBottom);
+    for (int p = 0; p < panes; ++p)
+        for (int k = 1; k < rows; ++k)
+            fill(column(lefts[p]), row(RowBottom[k - 1] + 1), column(rights[p] + 1), row(RowTop[k]));
 }
 
 void CDrawWavelet::DrawWaveletChannel(CDC* dc, int channel, int x0, int y0, int x1, int y1, const float* samples,
