@@ -320,6 +320,16 @@ void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, 
         WidenExtremes(values, a + 1, b - 1, hi, lo);
     };
 
+    // The values a column shows are gathered first and put on the row's scale after, so that
+    // the scaling of one column need not wait for the extremes of the next.
+    struct Column {
+        int x;
+        float value, hi, lo;   // a value of the column, and its extremes when it shows them
+        bool extremes;
+    };
+    std::vector<Column> columns;
+    columns.reserve(static_cast<size_t>(std::max(x1 - x0, 0)) + 8);
+
     if (!isLevel || GraphMethod != 1) {
         if (s <= 1) {
             const int y = yOf(values[0]);
@@ -327,19 +337,23 @@ void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, 
         } else {
             // At most three points a pixel column: where the curve enters it, and its extremes,
             // unless it is the last.
-            std::vector<POINT> points;
-            points.reserve(3 * static_cast<size_t>(std::max(x1 - x0, 0)) + 8);
             forEachColumn(0, last, [&](int x, int a, int b) {
-                points.push_back(POINT{x, yOf(values[a])});
-                if (b > last)
-                    return;
-                float hi, lo;
-                extremes(a, b, hi, lo);
-                if (hi != lo) {
-                    points.push_back(POINT{x, yOf(hi)});
-                    points.push_back(POINT{x, yOf(lo)});
+                Column c{x, values[a], 0, 0, false};
+                if (b <= last) {
+                    extremes(a, b, c.hi, c.lo);
+                    c.extremes = c.hi != c.lo;
                 }
+                columns.push_back(c);
             });
+            std::vector<POINT> points;
+            points.reserve(3 * columns.size() + 1);
+            for (const Column& c : columns) {
+                points.push_back(POINT{c.x, yOf(c.value)});
+                if (c.extremes) {
+                    points.push_back(POINT{c.x, yOf(c.hi)});
+                    points.push_back(POINT{c.x, yOf(c.lo)});
+                }
+            }
             points.push_back(POINT{x1, points.back().y});
             dc->Polyline(points.data(), static_cast<int>(points.size()));
         }
@@ -348,23 +362,29 @@ void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, 
         Line(dc, x0, zero, x1, zero);
         if (s > 0) {
             // Sample j stands in column x(j + 1); a column shows its extremes at the next one.
-            std::vector<CDC::ColumnLine> bars;
-            bars.reserve(2 * static_cast<size_t>(std::max(x1 - x0, 0)) + 8);
             int heldFrom = -1, heldTo = -1;   // the samples of the column just left
             forEachColumn(1, last + 1, [&](int x, int a, int b) {
                 if (heldFrom >= 0 && x <= x1) {
+                    Column c{x, values[a - 1], 0, 0, false};
                     if (heldTo - heldFrom > 1) {
-                        float hi, lo;
-                        extremes(heldFrom, heldTo, hi, lo);
-                        bars.push_back({x, zero, yOf(hi)});
-                        bars.push_back({x, zero, yOf(lo)});
-                    } else {
-                        bars.push_back({x, zero, yOf(values[a - 1])});
+                        extremes(heldFrom, heldTo, c.hi, c.lo);
+                        c.extremes = true;
                     }
+                    columns.push_back(c);
                 }
                 heldFrom = a - 1;
                 heldTo = b - 1;
             });
+            std::vector<CDC::ColumnLine> bars;
+            bars.reserve(2 * columns.size());
+            for (const Column& c : columns) {
+                if (c.extremes) {
+                    bars.push_back({c.x, zero, yOf(c.hi)});
+                    bars.push_back({c.x, zero, yOf(c.lo)});
+                } else {
+                    bars.push_back({c.x, zero, yOf(c.value)});
+                }
+            }
             if (!bars.empty())
                 dc->ColumnLines(bars.data(), static_cast<int>(bars.size()));
         }
