@@ -327,8 +327,16 @@ void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, 
         float value, hi, lo;   // a value of the column, and its extremes when it shows them
         bool extremes;
     };
-    std::vector<Column> columns;
-    columns.reserve(static_cast<size_t>(std::max(x1 - x0, 0)) + 8);
+    // Each run lies in its own column between x0 and x1: the rows take no more than that.
+    std::vector<Column> columns(static_cast<size_t>(std::abs(int64_t(x1) - x0)) + 2);
+    size_t shown = 0;
+    auto keep = [&](const Column& c) {
+        if (shown == columns.size())
+            columns.push_back(c);
+        else
+            columns[shown] = c;
+        ++shown;
+    };
 
     if (!isLevel || GraphMethod != 1) {
         if (s <= 1) {
@@ -343,8 +351,9 @@ void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, 
                     extremes(a, b, c.hi, c.lo);
                     c.extremes = c.hi != c.lo;
                 }
-                columns.push_back(c);
+                keep(c);
             });
+            columns.resize(shown);
             std::vector<POINT> points;
             points.reserve(3 * columns.size() + 1);
             for (const Column& c : columns) {
@@ -370,11 +379,12 @@ void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, 
                         extremes(heldFrom, heldTo, c.hi, c.lo);
                         c.extremes = true;
                     }
-                    columns.push_back(c);
+                    keep(c);
                 }
                 heldFrom = a - 1;
                 heldTo = b - 1;
             });
+            columns.resize(shown);
             std::vector<CDC::ColumnLine> bars;
             bars.reserve(2 * columns.size());
             for (const Column& c : columns) {
