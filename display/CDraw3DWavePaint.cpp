@@ -57,9 +57,10 @@ void CDraw3DWave::Paint(CDC* dc)
         ShownMax += 1;
         ShownMin -= 1;
     }
-    // The waveform and the spectrum get their background with the frame they may keep.
+    // The waveform and the spectrum get their background with the frame they may keep, the
+    // wavelet display around its rows.
     FrameCacheable = (DisplayMode == 0 || DisplayMode == 1) && !printing;
-    if (DisplayMode >= 0 && DisplayMode <= 2 && !printing && !FrameCacheable) {
+    if (DisplayMode >= 0 && DisplayMode <= 1 && !printing && !FrameCacheable) {
         CBrush background(AppColor);
         dc->FillRect(RECT{GraphRect.left, GraphRect.top, GraphRect.right, GraphRect.bottom}, &background);
     }

@@ -487,6 +487,10 @@ void CDrawWave::DrawMarkers(CDC* dc, int c, int top, int bottom)
         return;
     const bool chart = DisplayMode == 4;
     dc->SetTextColor(ScaleFont.TextColor);
+    // Most blocks have no marker: then no font is made for their numbers.
+    const int count = std::clamp<int>(MarkerTable.Count[c], 0, MarkerTableRecord::kSlots);
+    if (count == 0)
+        return;
     int oldMode = dc->SetBkMode(chart ? OPAQUE : TRANSPARENT);
     COLORREF oldBk = dc->SetBkColor(AppColor);
     unsigned oldAlign = dc->SetTextAlign(chart ? (TA_CENTER | TA_BOTTOM) : (TA_LEFT | TA_TOP));
@@ -497,7 +501,6 @@ void CDrawWave::DrawMarkers(CDC* dc, int c, int top, int bottom)
     CFont* oldFont = font.CreateFontIndirect(&lf) ? dc->SelectObject(&font) : nullptr;
     CPen pen(PS_SOLID, 1, kMarkerColor);
     CPen* oldPen = dc->SelectObject(&pen);
-    const int count = std::clamp<int>(MarkerTable.Count[c], 0, MarkerTableRecord::kSlots);
     const int useBlock = DisplayMode == 0 || DisplayMode == 2;
     for (int i = 0; i < count; ++i) {
         int x = SampleToX(MarkerTable.Position[c][i], c, useBlock);

@@ -28,6 +28,11 @@ public:
     void DrawWaveletGraph(CDC* dc);
     void DrawWaveletChannel(CDC* dc, int channel, int x0, int y0, int x1, int y1, const float* samples,
                             const float* coefficients, bool leftLabels, bool rightLabels);
+    // RowTop and RowBottom of the rows stacked from y0 to y1; the number of rows (0: none).
+    int LayRows(int y0, int y1);
+    // The background of the graph around the rows of the panes lefts[p] .. rights[p] (left to
+    // right) stacked from top to bottom.
+    void FillWaveletBackground(CDC* dc, const int* lefts, const int* rights, int panes, int top, int bottom);
     void DrawRowFrame(CDC* dc, int left, int top, int right, int bottom);
     void DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, int bottom, const float* values, int count,
                        double max, double min, bool isLevel);

@@ -3,6 +3,7 @@
 // band of each level on the right and one time axis through all rows.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "display/CDrawWavelet.h"
@@ -103,22 +104,85 @@ void CDrawWavelet::DrawWaveletGraph(CDC* dc)
     const GraphRectangle& g = GraphRect;
     const int top = g.top + h, bottom = g.bottom - 2 * h;
     const bool both = Channel1Shown && Channel2Shown;
+    const int m = ((g.left + 8 * w) + (g.right - 10 * w)) / 2;
+    const int lefts[2] = {g.left + 8 * w, m + 5};
+    const int rights[2] = {both ? m - 5 : g.right - 10 * w, g.right - 10 * w};
+    if (!dc->IsPrinting())
+        FillWaveletBackground(dc, lefts, rights, both ? 2 : 1, top, bottom);
     unsigned oldAlign = dc->SetTextAlign(TA_LEFT | TA_BOTTOM);
     if (both) {
-        const int m = ((g.left + 8 * w) + (g.right - 10 * w)) / 2;
-        dc->TextOut(g.left + 8 * w, top, "Channel-1 (Left)");
-        dc->TextOut(m + 5, top, "Channel-2 (Right)");
+        dc->TextOut(lefts[0], top, "Channel-1 (Left)");
+        dc->TextOut(lefts[1], top, "Channel-2 (Right)");
         dc->SetTextAlign(oldAlign);
-        DrawWaveletChannel(dc, 0, g.left + 8 * w, top, m - 5, bottom, ChannelBuf1, HoldBuf1, true, false);
-        DrawWaveletChannel(dc, 1, m + 5, top, g.right - 10 * w, bottom, ChannelBuf2, HoldBuf2, false, true);
+        DrawWaveletChannel(dc, 0, lefts[0], top, rights[0], bottom, ChannelBuf1, HoldBuf1, true, false);
+        DrawWaveletChannel(dc, 1, lefts[1], top, rights[1], bottom, ChannelBuf2, HoldBuf2, false, true);
     } else {
         const int c = Channel1Shown ? 0 : 1;
-        dc->TextOut(g.left + 8 * w, top, c == 0 ? "Channel-1" : "Channel-2");
+        dc->TextOut(lefts[0], top, c == 0 ? "Channel-1" : "Channel-2");
         dc->SetTextAlign(oldAlign);
-        DrawWaveletChannel(dc, c, g.left + 8 * w, top, g.right - 10 * w, bottom, c == 0 ? ChannelBuf1 : ChannelBuf2,
+        DrawWaveletChannel(dc, c, lefts[0], top, rights[0], bottom, c == 0 ? ChannelBuf1 : ChannelBuf2,
                            c == 0 ? HoldBuf1 : HoldBuf2, true, true);
     }
     CursorDrawn = 0;
+}
+
+int CDrawWavelet::LayRows(int y0, int y1)
+{
+    int first, last;
+    ShownLevels(first, last);
+    const int rows = last - first + 2;
+    if (rows < 1 || y1 < y0)
+        return 0;
+    RowTop[0] = y0;
+    for (int j = 1; j < rows; ++j) {
+        const int b = y0 + static_cast<int>(static_cast<int64_t>(j) * (y1 - y0) / rows);
+        RowBottom[j - 1] = b - 2;
+        RowTop[j] = b + 2;
+    }
+    RowBottom[rows - 1] = y1;
+    return rows;
+}
+
+void CDrawWavelet::FillWaveletBackground(CDC* dc, const int* lefts, const int* rights, int panes, int top,
+                                         int bottom)
+{
+    const GraphRectangle& g = GraphRect;
+    CBrush background(AppColor);
+    auto fill = [&](int l, int t, int r, int b) {
+        if (l < r && t < b)
+            dc->FillRect(RECT{l, t, r, b}, &background);
+    };
+    // Every row is a framed and filled rectangle that replaces the pixels under it, so on a
+    // picture of pixels only the rest of the graph is cleared: the rows' gaps and margins. Rows
+    // that would not cover their box (squeezed, a pane of one column, an inverting pen) get the
+    // whole graph cleared first, as does a recorded picture, whose fills are kept as shapes.
+    const int rows = LayRows(top, bottom);
+    bool covered = (dc->GetKind() == CDC::Kind::Memory || dc->GetKind() == CDC::Kind::Window) &&
+                   dc->GetROP2() != R2_NOT && rows >= 1;
+    for (int p = 0; p < panes; ++p)
+        covered = covered && rights[p] > lefts[p] && (p == 0 || lefts[p] > rights[p - 1]);
+    for (int k = 0; k < rows; ++k)
+        covered = covered && RowTop[k] <= RowBottom[k] && (k == 0 || RowTop[k] > RowBottom[k - 1]);
+    if (!covered) {
+        fill(g.left, g.top, g.right, g.bottom);
+        return;
+    }
+    // Above and below the rows, then the margins beside them from the first row to the last, then
+    // the gaps between the rows of each pane: few and large fills.
+    auto row = [&](int v) { return std::clamp(v, g.top, g.bottom); };
+    auto column = [&](int v) { return std::clamp(v, g.left, g.right); };
+    const int rowsTop = row(RowTop[0]), rowsBottom = row(RowBottom[rows - 1] + 1);
+    fill(g.left, g.top, g.right, rowsTop);
+    fill(g.left, rowsBottom, g.right, g.bottom);
+    int x = g.left;
+    for (int p = 0; p < panes; ++p) {
+        fill(x, rowsTop, column(lefts[p]), rowsBottom);
+        x = column(rights[p] + 1);
+    }
+    fill(x, rowsTop, g.right, rowsBottom);
+    for (int p = 0; p < panes; ++p)
+        for (int k = 1; k < rows; ++k)
+            fill(column(lefts[p]), row(RowBottom[k - 1] + 1), column(rights[p] + 1), row(RowTop[k]));
 }
 
 void CDrawWavelet::DrawWaveletChannel(CDC* dc, int channel, int x0, int y0, int x1, int y1, const float* samples,
@@ -134,16 +198,9 @@ void CDrawWavelet::DrawWaveletChannel(CDC* dc, int channel, int x0, int y0, int 
 
     int first, last;
     ShownLevels(first, last);
-    const int rows = last - first + 2;
+    const int rows = LayRows(y0, y1);
     if (rows < 1)
         return;
-    RowTop[0] = y0;
-    for (int j = 1; j < rows; ++j) {
-        const int b = y0 + static_cast<int>(static_cast<int64_t>(j) * (y1 - y0) / rows);
-        RowBottom[j - 1] = b - 2;
-        RowTop[j] = b + 2;
-    }
-    RowBottom[rows - 1] = y1;
     PaneTop[channel] = RowTop[0];
     PaneBottom[channel] = RowBottom[0];
 
@@ -216,33 +273,69 @@ void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, 
         XOffset[channel] = x0;
     }
     auto xOf = [&](int j) { return ToPixel(x0 + j * double(x1 - x0) / s); };
-    // The runs of indexes first .. last that share a pixel column, in order: visit(column, a, b)
-    // for the indexes [a, b). A column's end is found from the mapping's inverse and checked
-    // against the mapping itself, so the runs are those a walk over every index would find.
+    // The runs of indexes first .. lastIndex that share a pixel column, in order: visit(column, a, b)
+    // for the indexes [a, b); the same runs a walk over every index finds, as the mapping never
+    // decreases along the indexes. Where columns hold several indexes, each column's first index
+    // is found on its own from the mapping's inverse and checked against the mapping itself, so
+    // no column waits for the one before it; a row of about an index a column is walked.
+    std::vector<int> starts;
     auto forEachColumn = [&](int first, int lastIndex, auto&& visit) {
         const double w = x1 - x0;
-        for (int a = first; a <= lastIndex;) {
-            const int x = xOf(a);
-            int b;
-            if (w > 0) {
-                const double guess = std::ceil((x + 0.5 - x0) * s / w);
-                b = guess > lastIndex + 1.0 ? lastIndex + 1 : std::max(a + 1, static_cast<int>(guess));
-                while (b > a + 1 && xOf(b - 1) != x)
-                    --b;
-                while (b <= lastIndex && xOf(b) == x)
+        const int xFirst = xOf(first), xLast = xOf(lastIndex);
+        if (!(w > 0) || int64_t(xLast) - xFirst >= int64_t(lastIndex) - first) {
+            int x = xFirst;
+            for (int a = first; a <= lastIndex;) {
+                int b = a + 1, next = x;
+                while (b <= lastIndex && (next = xOf(b)) == x)
                     ++b;
-            } else {
-                b = a + 1;
-                while (b <= lastIndex && xOf(b) == x)
-                    ++b;
+                visit(x, a, b);
+                a = b;
+                x = next;
             }
-            visit(x, a, b);
-            a = b;
+            return;
         }
+        // starts[k]: the first index whose column is xFirst + k or later.
+        const int columns = xLast - xFirst + 1;
+        const double perPixel = s / w;
+        starts.resize(static_cast<size_t>(columns) + 1);
+        starts[0] = first;
+        starts[columns] = lastIndex + 1;
+        for (int k = 1; k < columns; ++k) {
+            const int x = xFirst + k;
+            // The first index lies in first + 1 .. lastIndex: xOf(first) < x <= xOf(lastIndex).
+            const double guess = std::ceil((x - 0.5 - x0) * perPixel);
+            int j = guess < first + 1.0 ? first + 1 : guess > lastIndex ? lastIndex : static_cast<int>(guess);
+            while (j > first + 1 && xOf(j - 1) >= x)
+                --j;
+            while (xOf(j) < x)
+                ++j;
+            starts[k] = j;
+        }
+        for (int k = 0; k < columns; ++k)
+            if (starts[k] < starts[k + 1])
+                visit(xFirst + k, starts[k], starts[k + 1]);
     };
     auto extremes = [&](int a, int b, float& hi, float& lo) {
         hi = lo = values[a];
         WidenExtremes(values, a + 1, b - 1, hi, lo);
+    };
+
+    // The values a column shows are gathered first and put on the row's scale after, so that
+    // the scaling of one column need not wait for the extremes of the next.
+    struct Column {
+        int x;
+        float value, hi, lo;   // a value of the column, and its extremes when it shows them
+        bool extremes;
+    };
+    // Each run lies in its own column between x0 and x1: the rows take no more than that.
+    std::vector<Column> columns(static_cast<size_t>(std::abs(int64_t(x1) - x0)) + 2);
+    size_t shown = 0;
+    auto keep = [&](const Column& c) {
+        if (shown == columns.size())
+            columns.push_back(c);
+        else
+            columns[shown] = c;
+        ++shown;
     };
 
     if (!isLevel || GraphMethod != 1) {
@@ -252,19 +345,24 @@ void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, 
         } else {
             // At most three points a pixel column: where the curve enters it, and its extremes,
             // unless it is the last.
-            std::vector<POINT> points;
-            points.reserve(3 * static_cast<size_t>(std::max(x1 - x0, 0)) + 8);
             forEachColumn(0, last, [&](int x, int a, int b) {
-                points.push_back(POINT{x, yOf(values[a])});
-                if (b > last)
-                    return;
-                float hi, lo;
-                extremes(a, b, hi, lo);
-                if (hi != lo) {
-                    points.push_back(POINT{x, yOf(hi)});
-                    points.push_back(POINT{x, yOf(lo)});
+                Column c{x, values[a], 0, 0, false};
+                if (b <= last) {
+                    extremes(a, b, c.hi, c.lo);
+                    c.extremes = c.hi != c.lo;
                 }
+                keep(c);
             });
+            columns.resize(shown);
+            std::vector<POINT> points;
+            points.reserve(3 * columns.size() + 1);
+            for (const Column& c : columns) {
+                points.push_back(POINT{c.x, yOf(c.value)});
+                if (c.extremes) {
+                    points.push_back(POINT{c.x, yOf(c.hi)});
+                    points.push_back(POINT{c.x, yOf(c.lo)});
+                }
+            }
             points.push_back(POINT{x1, points.back().y});
             dc->Polyline(points.data(), static_cast<int>(points.size()));
         }
@@ -273,23 +371,30 @@ void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, 
         Line(dc, x0, zero, x1, zero);
         if (s > 0) {
             // Sample j stands in column x(j + 1); a column shows its extremes at the next one.
-            std::vector<CDC::ColumnLine> bars;
-            bars.reserve(2 * static_cast<size_t>(std::max(x1 - x0, 0)) + 8);
             int heldFrom = -1, heldTo = -1;   // the samples of the column just left
             forEachColumn(1, last + 1, [&](int x, int a, int b) {
                 if (heldFrom >= 0 && x <= x1) {
+                    Column c{x, values[a - 1], 0, 0, false};
                     if (heldTo - heldFrom > 1) {
-                        float hi, lo;
-                        extremes(heldFrom, heldTo, hi, lo);
-                        bars.push_back({x, zero, yOf(hi)});
-                        bars.push_back({x, zero, yOf(lo)});
-                    } else {
-                        bars.push_back({x, zero, yOf(values[a - 1])});
+                        extremes(heldFrom, heldTo, c.hi, c.lo);
+                        c.extremes = true;
                     }
+                    keep(c);
                 }
                 heldFrom = a - 1;
                 heldTo = b - 1;
             });
+            columns.resize(shown);
+            std::vector<CDC::ColumnLine> bars;
+            bars.reserve(2 * columns.size());
+            for (const Column& c : columns) {
+                if (c.extremes) {
+                    bars.push_back({c.x, zero, yOf(c.hi)});
+                    bars.push_back({c.x, zero, yOf(c.lo)});
+                } else {
+                    bars.push_back({c.x, zero, yOf(c.value)});
+                }
+            }
             if (!bars.empty())
                 dc->ColumnLines(bars.data(), static_cast<int>(bars.size()));
         }
@@ -332,6 +437,7 @@ void CDrawWavelet::DrawWaveletTimeAxis(CDC* dc, int x0, int x1, int rows)
     const int y = RowBottom[rows - 1] + 1;
     bool any = false;
     RECT lastBox;
+    std::vector<CDC::ColumnLine> ticks;
     // Ticks counted by index, so the walk ends for any span; far more ticks than pixels never fit.
     const int maxTicks = std::max(x1 - x0, 0) + 2;
     for (int k = 0; k < maxTicks && step > 0; ++k) {
@@ -345,10 +451,13 @@ void CDrawWavelet::DrawWaveletTimeAxis(CDC* dc, int x0, int x1, int rows)
             continue;
         dc->TextOut(x, y, label);
         for (int r = 0; r < rows; ++r)
-            Line(dc, x, RowTop[r], x, RowBottom[r]);
+            ticks.push_back({x, RowTop[r], RowBottom[r]});
         lastBox = box;
         any = true;
     }
+    // The tick lines stand within the rows and the labels below them, so they go in one batch.
+    if (!ticks.empty())
+        dc->ColumnLines(ticks.data(), static_cast<int>(ticks.size()));
     dc->TextOut((x0 + x1) / 2, y + h, SecFlg == 1 ? "sec" : "msec");
     dc->SetTextAlign(oldAlign);
     dc->SelectObject(oldPen);

@@ -345,6 +345,10 @@ TEST_F(GraphWavelet, RowsDrawTheSamePixelsAndLinesAsASampleBySampleWalk)
         {1024, 10, 1590, 0, 0.5, false},  {7, 10, 1590, 1, 1.0, true},      {7, 10, 1590, 0, 1.0, true},
         {3, 10, 1590, 1, 1.0, true},      {2, 10, 600, 0, 1.0, false},      {65536, 40, 40, 1, 1.0, true},
         {65536, 40, 40, 0, 1.0, false},   {5000, 100, 137, 1, 0.9, true},   {1, 10, 600, 1, 1.0, true},
+        // Columns of one or two values, a row one column wide, and a part so short that a value
+        // spans many columns.
+        {1600, 10, 1590, 1, 1.0, true},   {1583, 10, 1590, 0, 1.0, false},  {65536, 10, 11, 1, 1.0, true},
+        {65536, 10, 1590, 1, 0.003, true}, {65536, 10, 1590, 0, 0.003, false},
     };
     const int w = 1600, h = 160;
     for (const Case& c : cases) {
@@ -374,7 +378,53 @@ TEST_F(GraphWavelet, RowsDrawTheSamePixelsAndLinesAsASampleBySampleWalk)
                 drawn += p != 0;
             }
         EXPECT_EQ(differing, 0);
-        if (c.x1 > c.x0)
+        if (c.x1 > c.x0) {
             EXPECT_GT(drawn, 0);
+        }
+    }
+}
+
+TEST_F(GraphWavelet, TheGraphCoversWhateverThePictureHeldBefore)
+{
+    // The graph is cleared only around its rows: painted over a picture of another colour, every
+    // pixel must come out as it does over a graph cleared first, which is how the rows were drawn
+    // before. Two channels and one, all levels and a few, bars and lines, a graph inside a larger
+    // picture, and rows squeezed until they overlap.
+    struct Case {
+        int channelMode, start, end, method, frames;
+        GraphRectangle rect;   // left, right, top, bottom
+    };
+    const Case cases[] = {
+        {0, 1, 15, 1, 8192, {0, 800, 0, 600}},   {1, 1, 15, 0, 8192, {0, 800, 0, 600}},
+        {2, 3, 8, 1, 4096, {37, 713, 21, 555}},  {0, 2, 6, 0, 16384, {5, 790, 3, 597}},
+        {0, 1, 15, 1, 8192, {0, 800, 0, 90}},    {1, 1, 15, 1, 8192, {100, 260, 50, 300}},
+    };
+    const int w = 800, h = 600;
+    const COLORREF before = 0x123456;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "channels " << c.channelMode << ", levels " << c.start << ".." << c.end
+                                        << ", method " << c.method << ", graph " << c.rect.left << ".." << c.rect.right
+                                        << " x " << c.rect.top << ".." << c.rect.bottom);
+        g->ChannelMode = c.channelMode;
+        g->StartLevel = c.start;
+        g->EndLevel = c.end;
+        g->GraphMethod = c.method;
+        g->SetGraphRect(c.rect.left, c.rect.top, c.rect.right, c.rect.bottom);
+        AnalyzeTones(44100, c.frames);
+        g->MarkerTable.Count[0] = 1;
+        g->MarkerTable.Position[0][0] = c.frames / 3;
+        LoggedDevice over(w, h, kCw, kCh), cleared(w, h, kCw, kCh);
+        over.dc.FillSolidRect(0, 0, w, h, before);
+        cleared.dc.FillSolidRect(0, 0, w, h, before);
+        cleared.dc.FillSolidRect(c.rect.left, c.rect.top, c.rect.right - c.rect.left, c.rect.bottom - c.rect.top,
+                                 g->AppColor);
+        g->Paint(&over.dc);
+        g->Paint(&cleared.dc);
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                differing += over.dc.GetPixel(x, y) != cleared.dc.GetPixel(x, y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(over.Count(c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, before), 0);
     }
 }
