@@ -4,6 +4,9 @@
 #include <wx/filehistory.h>
 #include <wx/html/helpctrl.h>
 #include <wx/image.h>
+#include <wx/xrc/xh_bmp.h>
+#include <wx/xrc/xh_menu.h>
+#include <wx/xrc/xh_toolb.h>
 #include <wx/xrc/xmlres.h>
 
 #include "platform/files/DocumentsFolder.h"
@@ -12,7 +15,6 @@
 #include "app/frame/CMainFrame.h"
 #include "app/CommandIds.h"
 #include "app/CPexamonDocManager.h"
-#include "shared/COwnerDrawButton.h"
 #include "sound/Levels.h"
 
 extern void InitPexamonResources();
@@ -56,8 +58,14 @@ void LoadResources()
         return;
     loaded = true;
     wxImage::AddHandler(new wxPNGHandler);
-    wxXmlResource::Get()->InitAllHandlers();
-    wxXmlResource::Get()->AddHandler(new COwnerDrawButtonXmlHandler);
+    // The main window's menus, tool bar and pictures; the dialogs' layouts and the handlers they
+    // need come with the first dialog (LoadDialogLayouts).
+    wxXmlResource* resources = wxXmlResource::Get();
+    resources->AddHandler(new wxMenuBarXmlHandler);
+    resources->AddHandler(new wxMenuXmlHandler);
+    resources->AddHandler(new wxToolBarXmlHandler);
+    resources->AddHandler(new wxBitmapXmlHandler);
+    resources->AddHandler(new wxIconXmlHandler);
     InitPexamonResources();
 }
 

@@ -12,6 +12,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/CPexamonApp.h"
 #include "app/CPexamonDocManager.h"
+#include "app/DialogLayouts.h"
 #include "shared/CAboutDlg.h"
 #include "shared/OSVersion.h"
 #include "app/document/CPexamonDoc.h"
@@ -201,6 +202,7 @@ void CPexamonApp::OnSelectSoundCard(wxCommandEvent&)
 
 void CPexamonApp::OnAppAbout(wxCommandEvent&)
 {
+    LoadDialogLayouts();
     CAboutDlg about(nullptr, "IDD_ABOUTBOX", wxString::FromUTF8("64bit版"));
     about.ShowModal();
 }

@@ -11,6 +11,7 @@
 #include "platform/strings/StringTable.h"
 #include "platform/ui/MessageBox.h"
 #include "app/dialogs/DialogData.h"
+#include "app/DialogLayouts.h"
 #include "sound/Common.h"
 #include "sound/FileDialog.h"
 #include "sound/CWaveWnd.h"
@@ -21,6 +22,7 @@ constexpr unsigned kOverwriteQuestion = 41512;
 
 CAsciiSaveDlg::CAsciiSaveDlg()
 {
+    LoadDialogLayouts();
     wxXmlResource::Get()->LoadDialog(this, wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "IDD_ASCII_SAVE");
     m_editFile = XRCCTRL(*this, "IDC_FILE_NAME", wxTextCtrl);
     m_editMax = XRCCTRL(*this, "IDC_FREQ_MAX", wxTextCtrl);

@@ -7,9 +7,11 @@
 
 #include "platform/ui/MessageBox.h"
 #include "app/dialogs/DialogData.h"
+#include "app/DialogLayouts.h"
 
 CAutoBlankDlg::CAutoBlankDlg()
 {
+    LoadDialogLayouts();
     wxXmlResource::Get()->LoadDialog(this, wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "IDD_AUTO_BLANK");
     m_editLevel = XRCCTRL(*this, "IDC_BLANK_LEVEL", wxTextCtrl);
     m_editTime = XRCCTRL(*this, "IDC_BLANK_TIME", wxTextCtrl);

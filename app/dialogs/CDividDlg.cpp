@@ -10,10 +10,12 @@
 #include "platform/strings/StringTable.h"
 #include "platform/ui/MessageBox.h"
 #include "app/dialogs/DialogData.h"
+#include "app/DialogLayouts.h"
 #include "sound/FileDialog.h"
 
 CDividDlg::CDividDlg()
 {
+    LoadDialogLayouts();
     wxXmlResource::Get()->LoadDialog(this, wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "IDD_DIVID");
     m_checkNormalize = XRCCTRL(*this, "IDC_NORMALIZE", wxCheckBox);
     m_editBase = XRCCTRL(*this, "IDC_BASE_NAME", wxTextCtrl);

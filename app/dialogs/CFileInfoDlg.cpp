@@ -7,9 +7,11 @@
 #include "platform/ui/MessageBox.h"
 #include "sound/CWaveWnd.h"
 #include "sound/Common.h"
+#include "app/DialogLayouts.h"
 
 CFileInfoDlg::CFileInfoDlg(CWaveWnd* wave) : m_pWaveWnd(wave)
 {
+    LoadDialogLayouts();
     wxXmlResource::Get()->LoadDialog(this, wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "IDD_FILE_INFO");
 }
 

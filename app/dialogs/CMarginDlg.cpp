@@ -9,9 +9,11 @@
 #include "platform/ui/MessageBox.h"
 #include "app/dialogs/DialogData.h"
 #include "app/GraphPrinting.h"
+#include "app/DialogLayouts.h"
 
 CMarginDlg::CMarginDlg()
 {
+    LoadDialogLayouts();
     wxXmlResource::Get()->LoadDialog(this, wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "IDD_MARGIN");
     const char* names[] = {"IDC_MARGIN_LEFT", "IDC_MARGIN_TOP", "IDC_MARGIN_RIGHT", "IDC_MARGIN_BOTTOM"};
     for (int i = 0; i < 4; i++)

@@ -14,9 +14,11 @@
 #include "platform/ui/MessageBox.h"
 #include "sound/CWaveWnd.h"
 #include "sound/Common.h"
+#include "app/DialogLayouts.h"
 
 CProgressDlg::CProgressDlg()
 {
+    LoadDialogLayouts();
     wxXmlResource::Get()->LoadDialog(this, wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "IDD_PROGRESS");
     m_ctrlProgress = XRCCTRL(*this, "IDC_PROGRESS", wxGauge);
     m_ctrlText = XRCCTRL(*this, "IDC_PROGRESS_TEXT", wxStaticText);

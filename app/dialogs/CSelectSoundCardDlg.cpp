@@ -8,9 +8,11 @@
 #include <wx/xrc/xmlres.h>
 
 #include "platform/ui/MessageBox.h"
+#include "app/DialogLayouts.h"
 
 CSelectSoundCardDlg::CSelectSoundCardDlg()
 {
+    LoadDialogLayouts();
     wxXmlResource::Get()->LoadDialog(this, wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "IDD_SELECT_SOUNDCARD");
     m_listRecord = XRCCTRL(*this, "IDC_RECORD_LIST", wxListBox);
     m_listPlay = XRCCTRL(*this, "IDC_PLAY_LIST", wxListBox);

@@ -3,9 +3,11 @@
 #include <wx/xrc/xmlres.h>
 
 #include "app/pages/ControlEvents.h"
+#include "app/DialogLayouts.h"
 
 CTimeMarkerDlg::CTimeMarkerDlg(wxWindow* owner, TimeMarkerHost* host) : m_pHost(host)
 {
+    LoadDialogLayouts();
     wxXmlResource::Get()->LoadDialog(this, owner, "IDD_TIME_MARKER");
     SetHost(host);
     m_controls = std::make_unique<WindowControls>(this);

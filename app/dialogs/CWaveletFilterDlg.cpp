@@ -9,6 +9,7 @@
 
 #include "transforms/CWaveletFilterBank.h"
 #include "platform/ui/MessageBox.h"
+#include "app/DialogLayouts.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ const char* const kLabels48k[] = {"12K-24KHz", "6K-12KHz", "3K-6KHz", "1.5K-3KHz
 
 CWaveletFilterDlg::CWaveletFilterDlg()
 {
+    LoadDialogLayouts();
     wxXmlResource::Get()->LoadDialog(this, wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "IDD_WAVELET_FILTER");
     m_comboWavelet = XRCCTRL(*this, "IDC_WAVELET", wxChoice);
     for (int k = 0; k < kBands; k++) {

@@ -1,5 +1,6 @@
 #include "app/pages/CPropertyPage.h"
 
+#include "app/DialogLayouts.h"
 #include "app/pages/ControlEvents.h"
 
 #include <wx/bookctrl.h>
@@ -26,6 +27,7 @@ bool CPropertyPage::CreatePage(wxWindow* book)
 {
     if (GetHandle())
         return true;
+    LoadDialogLayouts();
     if (!wxXmlResource::Get()->LoadPanel(this, book, wxString::FromUTF8(m_layout)))
         return false;
     m_controls = std::make_unique<WindowControls>(this);
