@@ -23,6 +23,7 @@
 #include <wx/frame.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
+#include <wx/utils.h>
 
 #include "app/view/CPexamonView.h"
 #include "app/view/CPexamonViewCanvas.h"
@@ -284,8 +285,11 @@ TEST_F(LiveViewGui, EachLiveBlockReachesTheWindowPixelForPixel)
         const int from = view->m_graph.BlockCount;
         backend.Input()->Capture(Sine(b / 4, hz));
         ASSERT_TRUE(Pump([&] { return view->m_graph.BlockCount > from && !view->m_Picture.RefreshPending(); }, 3000));
-        // No sound follows: the block stays the last one while the screen is read back.
+        // No sound follows: the block stays the last one while the screen is read back. The
+        // pointer's position is a round trip to the display: what was drawn before it is on the
+        // screen by then.
         PumpFor(100);
+        wxGetMousePosition();
         const wxSize size = canvas->GetClientSize();
         const wxPoint at = canvas->ClientToScreen(wxPoint(0, 0));
         const std::string file = dir.File("shown.ppm");
