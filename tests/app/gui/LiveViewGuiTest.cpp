@@ -285,10 +285,12 @@ TEST_F(LiveViewGui, EachLiveBlockReachesTheWindowPixelForPixel)
         const int from = view->m_graph.BlockCount;
         backend.Input()->Capture(Sine(b / 4, hz));
         ASSERT_TRUE(Pump([&] { return view->m_graph.BlockCount > from && !view->m_Picture.RefreshPending(); }, 3000));
-        // No sound follows: the block stays the last one while the screen is read back. The
-        // pointer's position is a round trip to the display: what was drawn before it is on the
-        // screen by then.
+        // No sound follows: the block stays the last one while the screen is read back. A part
+        // left to a paint (a full redraw) is painted now, not when a busy toolkit's next frame
+        // comes; the pointer's position is a round trip to the display: what was drawn before
+        // it is on the screen by then.
         PumpFor(100);
+        canvas->Update();
         wxGetMousePosition();
         const wxSize size = canvas->GetClientSize();
         const wxPoint at = canvas->ClientToScreen(wxPoint(0, 0));

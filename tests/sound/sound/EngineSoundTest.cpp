@@ -197,8 +197,17 @@ TEST_F(EngineSoundTest, AStallOfAllButOneBufferDuringPlaybackLeavesNoGap)
         ASSERT_TRUE(testsupport::PumpUntil([&] { return player.m_BufferCounter >= at; }, 10000));
         std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>((count - 1) * bufferMs * 1000)));
     }
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return player.m_WaveRunState == CWaveWnd::kFinished; }, 15000));
+    // Whether the server ever found our playback stream empty, for the message below.
+    uint64_t underflows = 0;
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [&] {
+            if (player.m_WaveOut)
+                underflows = player.m_WaveOut->Underflows();
+            return player.m_WaveRunState == CWaveWnd::kFinished;
+        },
+        15000));
     testsupport::PumpFor(300);
+    const uint64_t lost = recorder.m_WaveIn ? recorder.m_WaveIn->LostBytes() : 0;
     recorder.StopRecord();
     EXPECT_TRUE(messages.messages.empty());
     const Bytes file = ReadFile(dir.File("rec.wav"));
@@ -213,7 +222,8 @@ TEST_F(EngineSoundTest, AStallOfAllButOneBufferDuringPlaybackLeavesNoGap)
     while (at + same + zeros < rec.size() && rec[at + same + zeros] == 0)
         ++zeros;
     EXPECT_EQ(same, body) << "the recording departs from the noise after " << 1000.0 * same / f.nAvgBytesPerSec
-                          << " ms, then " << zeros << " zero bytes";
+                          << " ms, then " << zeros << " zero bytes; playback underflows before the end "
+                          << underflows << ", capture lost " << lost << " bytes";
     EXPECT_EQ(recorder.m_WaveIn, nullptr);
 }
 
