@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <wx/dcclient.h>
@@ -49,6 +50,13 @@ void CPexamonViewCanvas::ShowPictureChanges(bool direct)
     // the noise floor across the pane and narrow peaks above it, which one box around everything
     // would turn into the whole pane. A few boxes a block keep the copy small.
     std::vector<RECT> boxes;
+    // A live block is copied to the window at once, as a paint would copy it: a toolkit frame per
+    // block (its layout pass, its double buffer, its window-manager queries) cost the window thread
+    // more than the copy itself. Only an X11 window takes drawing outside its paints. The window's
+    // context is made before the drawing thread is held up for the copy.
+    std::optional<wxClientDC> window;
+    if (direct && wxGetDisplayInfo().type == wxDisplayX11 && IsShownOnScreen())
+        window.emplace(this);
     std::unique_lock<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
     platform::PixelDamage& changes = m_view->m_Picture.GetDC()->Changes(CDC::ChangeReader::Screen);
     if (changes.Empty())
@@ -65,14 +73,8 @@ void CPexamonViewCanvas::ShowPictureChanges(bool direct)
     for (const RECT& r : rows)
         if (r.right > r.left && r.bottom > r.top)
             boxes.push_back(r);
-    // A live block is copied to the window at once, as a paint would copy it: a toolkit frame per
-    // block (its layout pass, its double buffer, its window-manager queries) cost the window thread
-    // more than the copy itself. Only an X11 window takes drawing outside its paints.
-    if (direct && wxGetDisplayInfo().type == wxDisplayX11 && IsShownOnScreen()) {
-        wxClientDC dc(this);
-        if (m_view->m_Picture.PaintBoxes(dc, boxes))
-            return;
-    }
+    if (window && m_view->m_Picture.PaintBoxes(*window, boxes))
+        return;
     hold.unlock();
     for (const RECT& r : boxes)
         RefreshRect(wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top), false);
