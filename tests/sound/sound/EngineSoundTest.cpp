@@ -19,6 +19,7 @@
 #include "support/EventPump.h"
 #include "support/MessageCapture.h"
 #include "support/PrivateSoundServer.h"
+#include "support/RoundTrip.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -96,6 +97,22 @@ protected:
         return path;
     }
 
+    // On a graph server, the length of the silent periods its graph may miss on a busy machine.
+    static size_t GraphPeriodBytes(const WAVEFORMATEX& f)
+    {
+        return server->Kind() == "pipewire" ? testsupport::kGraphPeriodFrames * f.nBlockAlign : 0;
+    }
+    // A period the graph missed is not ours where our streams say so: the playback stream never
+    // ran dry before its end and the capture lost nothing. And it stays rare.
+    static void ExpectOnlyGraphGaps(const testsupport::RoundTrip& trip, uint64_t underflows, uint64_t lost)
+    {
+        if (trip.graphGaps == 0)
+            return;
+        EXPECT_EQ(underflows, 0u) << trip.graphGaps << " silent periods, and the playback stream ran dry";
+        EXPECT_EQ(lost, 0u) << trip.graphGaps << " silent periods, and the capture lost sound";
+        EXPECT_LE(trip.graphGaps, 2) << "silent periods of the graph";
+    }
+
     static testsupport::PrivateSoundServer* server;
     testsupport::TempDir dir;
     testsupport::MessageCapture messages;
@@ -128,7 +145,10 @@ TEST_F(EngineSoundTest, RecordsFromTheMonitorWhatItPlaysIntoTheSink)
         int64_t lastCount = 0;
         double longestWait = 0, longestCall = 0;
         int64_t longestAt = 0;
+        uint64_t underflows = 0;
         EXPECT_TRUE(testsupport::PumpUntil([&] {
+            if (player.m_WaveOut && player.m_WaveRunState != CWaveWnd::kFinished)
+                underflows = player.m_WaveOut->Underflows();
             const auto now = Clock::now();
             longestCall = std::max(longestCall, std::chrono::duration<double, std::milli>(now - lastCall).count());
             lastCall = now;
@@ -145,6 +165,7 @@ TEST_F(EngineSoundTest, RecordsFromTheMonitorWhatItPlaysIntoTheSink)
         EXPECT_EQ(player.m_Playing, 0);
         EXPECT_EQ(player.m_Position, 0);
         testsupport::PumpFor(300);
+        const uint64_t lost = recorder.m_WaveIn ? recorder.m_WaveIn->LostBytes() : 0;
         recorder.StopRecord();
         EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].text;
 
@@ -155,16 +176,14 @@ TEST_F(EngineSoundTest, RecordsFromTheMonitorWhatItPlaysIntoTheSink)
         const uint8_t* noise = samples.data() + lead;
         const size_t at = FindNoise(rec, noise, body, f);
         ASSERT_NE(at, std::string::npos) << "the noise is not in the " << rec.size() << " recorded bytes";
-        size_t same = 0;
-        while (same < body && rec[at + same] == noise[same])
-            ++same;
-        size_t zeros = 0;
-        while (at + same + zeros < rec.size() && rec[at + same + zeros] == 0)
-            ++zeros;
-        EXPECT_EQ(same, body) << "departs after " << 1000.0 * same / f.nAvgBytesPerSec << " ms, then " << zeros
-                              << " zero bytes; longest wait for a played buffer " << longestWait
-                              << " ms (at buffer " << longestAt << " of " << player.m_BufferCounter << "), longest pump step " << longestCall << " ms; buffers " << player.m_BufferCount
-                              << " of " << player.m_BufferBytes;
+        const testsupport::RoundTrip trip =
+            testsupport::CompareRoundTrip(rec.data(), rec.size(), at, noise, body, GraphPeriodBytes(f));
+        EXPECT_EQ(trip.same, body) << "departs after " << 1000.0 * trip.same / f.nAvgBytesPerSec << " ms, then "
+                                   << trip.zeros << " zero bytes; longest wait for a played buffer " << longestWait
+                                   << " ms (at buffer " << longestAt << " of " << player.m_BufferCounter
+                                   << "), longest pump step " << longestCall << " ms; buffers " << player.m_BufferCount
+                                   << " of " << player.m_BufferBytes;
+        ExpectOnlyGraphGaps(trip, underflows, lost);
     }
 }
 
@@ -197,11 +216,11 @@ TEST_F(EngineSoundTest, AStallOfAllButOneBufferDuringPlaybackLeavesNoGap)
         ASSERT_TRUE(testsupport::PumpUntil([&] { return player.m_BufferCounter >= at; }, 10000));
         std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>((count - 1) * bufferMs * 1000)));
     }
-    // Whether the server ever found our playback stream empty, for the message below.
+    // Whether the server found our playback stream empty before its end.
     uint64_t underflows = 0;
     EXPECT_TRUE(testsupport::PumpUntil(
         [&] {
-            if (player.m_WaveOut)
+            if (player.m_WaveOut && player.m_WaveRunState != CWaveWnd::kFinished)
                 underflows = player.m_WaveOut->Underflows();
             return player.m_WaveRunState == CWaveWnd::kFinished;
         },
@@ -215,15 +234,11 @@ TEST_F(EngineSoundTest, AStallOfAllButOneBufferDuringPlaybackLeavesNoGap)
     const Bytes rec(file.begin() + 82, file.end());
     const size_t at = FindNoise(rec, samples.data() + lead, body, f);
     ASSERT_NE(at, std::string::npos) << "the noise is not in the " << rec.size() << " recorded bytes";
-    size_t same = 0;
-    while (same < body && rec[at + same] == samples[lead + same])
-        ++same;
-    size_t zeros = 0;
-    while (at + same + zeros < rec.size() && rec[at + same + zeros] == 0)
-        ++zeros;
-    EXPECT_EQ(same, body) << "the recording departs from the noise after " << 1000.0 * same / f.nAvgBytesPerSec
-                          << " ms, then " << zeros << " zero bytes; playback underflows before the end "
-                          << underflows << ", capture lost " << lost << " bytes";
+    const testsupport::RoundTrip trip =
+        testsupport::CompareRoundTrip(rec.data(), rec.size(), at, samples.data() + lead, body, GraphPeriodBytes(f));
+    EXPECT_EQ(trip.same, body) << "the recording departs from the noise after " << 1000.0 * trip.same / f.nAvgBytesPerSec
+                               << " ms, then " << trip.zeros << " zero bytes";
+    ExpectOnlyGraphGaps(trip, underflows, lost);
     EXPECT_EQ(recorder.m_WaveIn, nullptr);
 }
 

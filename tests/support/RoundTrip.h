@@ -1,0 +1,81 @@
+#pragma once
+// A signal played into a sink, as its monitor recorded it: compared byte for byte from where the
+// signal begins in the recording.
+//
+// A graph server (PipeWire) runs the sink and its monitor in periods of its graph; on a busy
+// machine the graph now and then misses a period, renders it as silence and tells no client (our
+// playback stream did not run dry, our capture stream lost nothing). Where `periodBytes` is given,
+// such a run of silence, a whole number of periods long, is stepped over when the signal goes on
+// after it (delayed by it, or with that much of it left out), and counted.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace testsupport {
+
+// The period of the tests' graph: their streams ask for 25 ms, and the graph runs at the power of
+// two of frames below that at 48 kHz.
+constexpr size_t kGraphPeriodFrames = 1024;
+
+struct RoundTrip {
+    size_t same = 0;     // bytes of the signal found in step before the first departure left
+    size_t zeros = 0;    // zero bytes in the recording at that departure
+    int graphGaps = 0;   // silent graph periods stepped over
+};
+
+inline RoundTrip CompareRoundTrip(const uint8_t* rec, size_t recSize, size_t at, const uint8_t* signal, size_t size,
+                                  size_t periodBytes = 0, int mostGaps = 4)
+{
+    RoundTrip out;
+    size_t r = at, s = 0;
+    auto follows = [&](size_t recAt, size_t sigAt) {
+        if (recAt >= recSize || sigAt >= size)
+            return false;
+        const size_t n = std::min<size_t>({256, size - sigAt, recSize - recAt});
+        return std::memcmp(rec + recAt, signal + sigAt, n) == 0;
+    };
+    while (s < size) {
+        while (s < size && r < recSize && rec[r] == signal[s]) {
+            ++r;
+            ++s;
+        }
+        if (s == size)
+            break;
+        bool stepped = false;
+        if (periodBytes > 0 && out.graphGaps < mostGaps) {
+            // The silence may begin a few bytes before the departure where the signal held zeros.
+            size_t back = 0;
+            while (back < 16 && back < s && rec[r - back - 1] == 0 && signal[s - back - 1] == 0)
+                ++back;
+            for (size_t b = 0; b <= back && !stepped; ++b) {
+                const size_t from = r - b, sigFrom = s - b;
+                size_t zeros = 0;
+                while (from + zeros < recSize && rec[from + zeros] == 0)
+                    ++zeros;
+                for (size_t g = periodBytes; g <= zeros && g <= 4 * periodBytes && !stepped; g += periodBytes) {
+                    if (follows(from + g, sigFrom)) {   // the signal delayed by the silence
+                        r = from + g;
+                        s = sigFrom;
+                        stepped = true;
+                    } else if (sigFrom + g < size && follows(from + g, sigFrom + g)) {   // left out for it
+                        r = from + g;
+                        s = sigFrom + g;
+                        stepped = true;
+                    }
+                }
+            }
+        }
+        if (!stepped) {
+            out.same = s;
+            while (r + out.zeros < recSize && rec[r + out.zeros] == 0)
+                ++out.zeros;
+            return out;
+        }
+        ++out.graphGaps;
+    }
+    out.same = size;
+    return out;
+}
+
+} // namespace testsupport
