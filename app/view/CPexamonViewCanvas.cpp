@@ -1,12 +1,9 @@
 #include "app/view/CPexamonViewCanvas.h"
 
 #include <algorithm>
-#include <mutex>
-#include <optional>
 #include <vector>
 
 #include <wx/dcclient.h>
-#include <wx/utils.h>
 
 #include "app/view/CPexamonView.h"
 #include "app/CPexamonApp.h"
@@ -41,43 +38,35 @@ void CPexamonViewCanvas::OnPaint(wxPaintEvent&)
     m_view->m_Picture.Paint(dc, CPexamonApp::m_csDraw);
     // A drawing that came between the last taking of the changes and this paint asked for no
     // repaint of its own (one was still due): its part follows with the next frame.
-    ShowPictureChanges(false);
+    ShowPictureChanges();
 }
 
-void CPexamonViewCanvas::ShowPictureChanges(bool direct)
+void CPexamonViewCanvas::ShowPictureChanges()
 {
     // One box per row of cells around what changed in it: a spectrum's curves change a band at
     // the noise floor across the pane and narrow peaks above it, which one box around everything
-    // would turn into the whole pane. A few boxes a block keep the copy small.
-    std::vector<RECT> boxes;
-    // A live block is copied to the window at once, as a paint would copy it: a toolkit frame per
-    // block (its layout pass, its double buffer, its window-manager queries) cost the window thread
-    // more than the copy itself. Only an X11 window takes drawing outside its paints. The window's
-    // context is made before the drawing thread is held up for the copy.
-    std::optional<wxClientDC> window;
-    if (direct && wxGetDisplayInfo().type == wxDisplayX11 && IsShownOnScreen())
-        window.emplace(this);
-    std::unique_lock<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
-    platform::PixelDamage& changes = m_view->m_Picture.GetDC()->Changes(CDC::ChangeReader::Screen);
-    if (changes.Empty())
-        return;
-    std::vector<RECT> rows((changes.Height() + platform::PixelDamage::kTileHeight - 1) /
-                           platform::PixelDamage::kTileHeight);
-    changes.ForEachBand(changes.Bounds(), [&](const RECT& r) {
-        RECT& row = rows[static_cast<size_t>(r.top / platform::PixelDamage::kTileHeight)];
-        row = row.right > row.left ? RECT{std::min(row.left, r.left), std::min(row.top, r.top),
-                                          std::max(row.right, r.right), std::max(row.bottom, r.bottom)}
-                                   : r;
-    });
-    changes.Clear();
-    for (const RECT& r : rows)
-        if (r.right > r.left && r.bottom > r.top)
-            boxes.push_back(r);
-    if (window && m_view->m_Picture.PaintBoxes(*window, boxes))
-        return;
-    hold.unlock();
-    for (const RECT& r : boxes)
-        RefreshRect(wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top), false);
+    // would turn into the whole pane. A few boxes a block keep the toolkit's region cheap.
+    std::vector<wxRect> boxes;
+    {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        platform::PixelDamage& changes = m_view->m_Picture.GetDC()->Changes(CDC::ChangeReader::Screen);
+        if (changes.Empty())
+            return;
+        std::vector<RECT> rows((changes.Height() + platform::PixelDamage::kTileHeight - 1) /
+                               platform::PixelDamage::kTileHeight);
+        changes.ForEachBand(changes.Bounds(), [&](const RECT& r) {
+            RECT& row = rows[static_cast<size_t>(r.top / platform::PixelDamage::kTileHeight)];
+            row = row.right > row.left ? RECT{std::min(row.left, r.left), std::min(row.top, r.top),
+                                              std::max(row.right, r.right), std::max(row.bottom, r.bottom)}
+                                       : r;
+        });
+        changes.Clear();
+        for (const RECT& r : rows)
+            if (r.right > r.left && r.bottom > r.top)
+                boxes.emplace_back(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    for (const wxRect& box : boxes)
+        RefreshRect(box, false);
 }
 
 void CPexamonViewCanvas::OnSize(wxSizeEvent& event)

@@ -13,10 +13,9 @@ public:
 
     // The next paint draws the picture afresh through the view.
     void RequestRedraw() { m_redraw = true; }
-    // Shows the part of the window whose picture changed since it was last shown: a live block
-    // redraws its curves, not the frame, the axes and the labels around them. Direct: copied to
-    // the window now where the window takes it; otherwise (and from a paint) a repaint is asked.
-    void ShowPictureChanges(bool direct = true);
+    // Asks for a repaint of the part of the window whose picture changed since it was last shown:
+    // a live block redraws its curves, not the frame, the axes and the labels around them.
+    void ShowPictureChanges();
 
 private:
     void OnPaint(wxPaintEvent& event);

@@ -75,45 +75,12 @@ void CWindowPicture::Paint(cairo_t* cr, std::recursive_mutex& lock)
     cairo_restore(cr);
 }
 
-namespace {
-
-cairo_t* CairoOf(wxDC& dc)
+void CWindowPicture::Paint(wxDC& dc, std::recursive_mutex& lock)
 {
     wxGraphicsContext* gc = dc.GetGraphicsContext();
     if (gc && gc->GetRenderer() && gc->GetNativeContext() &&
-        gc->GetRenderer() == wxGraphicsRenderer::GetCairoRenderer())
-        return static_cast<cairo_t*>(gc->GetNativeContext());
-    return nullptr;
-}
-
-} // namespace
-
-bool CWindowPicture::PaintBoxes(wxDC& dc, const std::vector<RECT>& boxes)
-{
-    cairo_t* cr = CairoOf(dc);
-    if (!cr)
-        return false;
-    m_pending.store(false);
-    if (boxes.empty())
-        return true;
-    cairo_surface_flush(m_surface);
-    cairo_save(cr);
-    for (const RECT& r : boxes)
-        cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, m_surface, 0, 0);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    // The window's surface hands its drawing to the display only when told.
-    cairo_surface_flush(cairo_get_target(cr));
-    return true;
-}
-
-void CWindowPicture::Paint(wxDC& dc, std::recursive_mutex& lock)
-{
-    if (cairo_t* cr = CairoOf(dc)) {
-        Paint(cr, lock);
+        gc->GetRenderer() == wxGraphicsRenderer::GetCairoRenderer()) {
+        Paint(static_cast<cairo_t*>(gc->GetNativeContext()), lock);
         return;
     }
     // A context without cairo underneath: hand the pixels over as an image.

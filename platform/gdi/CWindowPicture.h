@@ -7,7 +7,6 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <vector>
 
 #include <cairo.h>
 
@@ -37,10 +36,6 @@ public:
     // For the paint handler: copies the picture onto dc (or a cairo context) under lock.
     void Paint(wxDC& dc, std::recursive_mutex& lock);
     void Paint(cairo_t* cr, std::recursive_mutex& lock);
-    // Copies only the given boxes of the picture onto a window's own context (a client DC),
-    // outside any paint, and counts the picture as shown. False when the context has no cairo
-    // underneath: nothing was copied. The caller holds the drawing lock.
-    bool PaintBoxes(wxDC& dc, const std::vector<RECT>& boxes);
 
     // The box around what was drawn on the picture since the last call (all of it after a resize),
     // empty when nothing was: what the screen lacks of the picture, as far as drawing goes (an

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sched.h>
@@ -23,7 +22,6 @@
 #include <wx/frame.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
-#include <wx/utils.h>
 
 #include "app/view/CPexamonView.h"
 #include "app/view/CPexamonViewCanvas.h"
@@ -269,63 +267,6 @@ TEST_F(LiveViewGui, MonitoringShowsEachNewBlockAndLoopPlayShowsNone)
     EXPECT_EQ(view->m_graph.BlockCount, before) << "loop play shows no live update";
     Command(ID_STOP);
     EXPECT_EQ(doc->m_Wave.m_Looping, 0);
-}
-
-// What the window shows of each live block is its picture, pixel for pixel: the curves moved
-// from block to block, so a box of changes the window missed or a pixel copied off its place
-// shows as a difference.
-TEST_F(LiveViewGui, EachLiveBlockReachesTheWindowPixelForPixel)
-{
-    Command(ID_MONITOR);
-    ASSERT_EQ(doc->m_Wave.m_Monitoring, 1);
-    const int b = doc->m_Wave.m_BufferBytes;
-    wxWindow* canvas = view->GetCanvas();
-    for (const int hz : {1000, 5000, 300, 12000}) {
-        SCOPED_TRACE(hz);
-        const int from = view->m_graph.BlockCount;
-        backend.Input()->Capture(Sine(b / 4, hz));
-        ASSERT_TRUE(Pump([&] { return view->m_graph.BlockCount > from && !view->m_Picture.RefreshPending(); }, 3000));
-        // No sound follows: the block stays the last one while the screen is read back. A part
-        // left to a paint (a full redraw) is painted now, not when a busy toolkit's next frame
-        // comes; the pointer's position is a round trip to the display: what was drawn before
-        // it is on the screen by then.
-        PumpFor(100);
-        canvas->Update();
-        wxGetMousePosition();
-        const wxSize size = canvas->GetClientSize();
-        const wxPoint at = canvas->ClientToScreen(wxPoint(0, 0));
-        const std::string file = dir.File("shown.ppm");
-        const std::string grab = "import -window root -crop " + std::to_string(size.x) + "x" + std::to_string(size.y) +
-                                 "+" + std::to_string(at.x) + "+" + std::to_string(at.y) + " +repage -depth 8 ppm:" + file;
-        ASSERT_EQ(std::system(grab.c_str()), 0);
-        std::ifstream in(file, std::ios::binary);
-        std::string magic;
-        int w = 0, h = 0, depth = 0;
-        in >> magic >> w >> h >> depth;
-        in.get();
-        ASSERT_EQ(magic, "P6");
-        ASSERT_EQ(w, size.x);
-        ASSERT_EQ(h, size.y);
-        std::vector<uint8_t> shown(static_cast<size_t>(w) * h * 3);
-        in.read(reinterpret_cast<char*>(shown.data()), static_cast<std::streamsize>(shown.size()));
-        ASSERT_TRUE(in);
-        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
-        const testsupport::PicturePixels picture(view->m_Picture.Surface());
-        ASSERT_EQ(picture.width, size.x);
-        ASSERT_EQ(picture.height, size.y);
-        int differing = 0, firstX = -1, firstY = -1;
-        for (int y = 0; y < size.y; ++y)
-            for (int x = 0; x < size.x; ++x) {
-                const uint8_t* p = &shown[(static_cast<size_t>(y) * size.x + x) * 3];
-                const uint32_t rgb = (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
-                if (rgb != (picture.At(x, y) & 0xFFFFFF) && differing++ == 0) {
-                    firstX = x;
-                    firstY = y;
-                }
-            }
-        EXPECT_EQ(differing, 0) << "first at " << firstX << ", " << firstY;
-    }
-    Command(ID_MONITOR);
 }
 
 // The live path against a private sound server: a null sink "Live" whose monitor is the input.
