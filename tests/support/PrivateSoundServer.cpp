@@ -38,8 +38,8 @@ namespace {
 // such programs side by side took every core in turns of a round-robin slice, holding the
 // notification thread of a sound test run beside them off for 1.7 s, and set off the kernel's
 // realtime throttling, which holds every realtime thread (the servers' own too) for the rest of
-// its second. The program queues half a second of playback for such a thread. Nothing else of the test is raised either: a thread made
-// later starts at normal priority (the reset on fork).
+// its second. The program queues half a second of playback for such a thread. Nothing else of
+// the test is raised either: a thread made later starts at normal priority (the reset on fork).
 // Where the system refuses, the tests run as they are.
 bool RaiseToRealtime(pid_t thread, int priority, int flags = 0)
 {

@@ -11,12 +11,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
 // The period of the tests' graph: their streams ask for 25 ms, and the graph runs at the power of
 // two of frames below that at 48 kHz.
 constexpr size_t kGraphPeriodFrames = 1024;
+
+// The length of the silent periods the graph of a server of this kind may miss (0: it has none).
+inline size_t GraphPeriodBytes(const std::string& serverKind, size_t blockAlign)
+{
+    return serverKind == "pipewire" ? kGraphPeriodFrames * blockAlign : 0;
+}
 
 struct RoundTrip {
     size_t same = 0;     // bytes of the signal found in step before the first departure left
@@ -76,6 +85,18 @@ inline RoundTrip CompareRoundTrip(const uint8_t* rec, size_t recSize, size_t at,
     }
     out.same = size;
     return out;
+}
+
+// A silent period stepped over is the graph's, not ours, only where our streams say so: the
+// playback ran dry no more often than `dryAtEnd` (after its last buffer) and the capture lost
+// nothing. And it stays rare.
+inline void ExpectOnlyGraphGaps(const RoundTrip& trip, uint64_t underflows, uint64_t dryAtEnd, uint64_t lost)
+{
+    if (trip.graphGaps == 0)
+        return;
+    EXPECT_LE(underflows, dryAtEnd) << trip.graphGaps << " silent periods, and the playback ran dry";
+    EXPECT_EQ(lost, 0u) << trip.graphGaps << " silent periods, and the capture lost sound";
+    EXPECT_LE(trip.graphGaps, 2) << "silent periods of the graph";
 }
 
 } // namespace testsupport

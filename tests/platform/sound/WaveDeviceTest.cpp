@@ -204,19 +204,14 @@ TEST_F(WaveDeviceTest, PlaysIntoASinkWhatItsMonitorRecords)
         ASSERT_NE(at, std::string::npos) << "signal not found in " << recorded.size() << " recorded bytes";
         const testsupport::RoundTrip trip = testsupport::CompareRoundTrip(
             recorded.data(), recorded.size(), at, played.data(), played.size(),
-            server->Kind() == "pipewire" ? testsupport::kGraphPeriodFrames * fmt.nBlockAlign : 0);
+            testsupport::GraphPeriodBytes(server->Kind(), fmt.nBlockAlign));
         EXPECT_EQ(trip.same, played.size()) << "the recording departs from the signal after "
                                        << 1000.0 * trip.same / fmt.nAvgBytesPerSec << " ms, then " << trip.zeros
                                        << " zero bytes; output underflows " << out->Underflows()
                                        << ", input overflows " << in->Overflows() << ", lost " << in->LostBytes()
                                        << "; longest wait between two played buffers " << longestMs << " ms";
-        // A period the graph missed (RoundTrip.h) is not ours where our streams say so: the
-        // output ran dry only after its last buffer, the input lost nothing. And it stays rare.
-        if (trip.graphGaps > 0) {
-            EXPECT_LE(out->Underflows(), 1u) << trip.graphGaps << " silent periods, and the output ran dry";
-            EXPECT_EQ(in->LostBytes(), 0u) << trip.graphGaps << " silent periods, and the input lost sound";
-            EXPECT_LE(trip.graphGaps, 2) << "silent periods of the graph";
-        }
+        // The output runs dry once, after its last buffer.
+        testsupport::ExpectOnlyGraphGaps(trip, out->Underflows(), 1, in->LostBytes());
     }
 }
 

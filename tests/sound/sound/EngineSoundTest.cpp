@@ -97,22 +97,6 @@ protected:
         return path;
     }
 
-    // On a graph server, the length of the silent periods its graph may miss on a busy machine.
-    static size_t GraphPeriodBytes(const WAVEFORMATEX& f)
-    {
-        return server->Kind() == "pipewire" ? testsupport::kGraphPeriodFrames * f.nBlockAlign : 0;
-    }
-    // A period the graph missed is not ours where our streams say so: the playback stream never
-    // ran dry before its end and the capture lost nothing. And it stays rare.
-    static void ExpectOnlyGraphGaps(const testsupport::RoundTrip& trip, uint64_t underflows, uint64_t lost)
-    {
-        if (trip.graphGaps == 0)
-            return;
-        EXPECT_EQ(underflows, 0u) << trip.graphGaps << " silent periods, and the playback stream ran dry";
-        EXPECT_EQ(lost, 0u) << trip.graphGaps << " silent periods, and the capture lost sound";
-        EXPECT_LE(trip.graphGaps, 2) << "silent periods of the graph";
-    }
-
     static testsupport::PrivateSoundServer* server;
     testsupport::TempDir dir;
     testsupport::MessageCapture messages;
@@ -177,13 +161,14 @@ TEST_F(EngineSoundTest, RecordsFromTheMonitorWhatItPlaysIntoTheSink)
         const size_t at = FindNoise(rec, noise, body, f);
         ASSERT_NE(at, std::string::npos) << "the noise is not in the " << rec.size() << " recorded bytes";
         const testsupport::RoundTrip trip =
-            testsupport::CompareRoundTrip(rec.data(), rec.size(), at, noise, body, GraphPeriodBytes(f));
+            testsupport::CompareRoundTrip(rec.data(), rec.size(), at, noise, body,
+                                          testsupport::GraphPeriodBytes(server->Kind(), f.nBlockAlign));
         EXPECT_EQ(trip.same, body) << "departs after " << 1000.0 * trip.same / f.nAvgBytesPerSec << " ms, then "
                                    << trip.zeros << " zero bytes; longest wait for a played buffer " << longestWait
                                    << " ms (at buffer " << longestAt << " of " << player.m_BufferCounter
                                    << "), longest pump step " << longestCall << " ms; buffers " << player.m_BufferCount
                                    << " of " << player.m_BufferBytes;
-        ExpectOnlyGraphGaps(trip, underflows, lost);
+        testsupport::ExpectOnlyGraphGaps(trip, underflows, 0, lost);
     }
 }
 
@@ -235,10 +220,11 @@ TEST_F(EngineSoundTest, AStallOfAllButOneBufferDuringPlaybackLeavesNoGap)
     const size_t at = FindNoise(rec, samples.data() + lead, body, f);
     ASSERT_NE(at, std::string::npos) << "the noise is not in the " << rec.size() << " recorded bytes";
     const testsupport::RoundTrip trip =
-        testsupport::CompareRoundTrip(rec.data(), rec.size(), at, samples.data() + lead, body, GraphPeriodBytes(f));
+        testsupport::CompareRoundTrip(rec.data(), rec.size(), at, samples.data() + lead, body,
+                                      testsupport::GraphPeriodBytes(server->Kind(), f.nBlockAlign));
     EXPECT_EQ(trip.same, body) << "the recording departs from the noise after " << 1000.0 * trip.same / f.nAvgBytesPerSec
                                << " ms, then " << trip.zeros << " zero bytes";
-    ExpectOnlyGraphGaps(trip, underflows, lost);
+    testsupport::ExpectOnlyGraphGaps(trip, underflows, 0, lost);
     EXPECT_EQ(recorder.m_WaveIn, nullptr);
 }
 
