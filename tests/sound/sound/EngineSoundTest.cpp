@@ -172,10 +172,12 @@ TEST_F(EngineSoundTest, RecordsFromTheMonitorWhatItPlaysIntoTheSink)
     }
 }
 
-// The device holds every queued buffer: the UI thread may stop for all but one buffer's time
+// The device holds every queued buffer: the UI thread may stop for nearly the time of them all
 // (here twelve buffers of 2048 frames, as a slow machine gets them: the half second a playback
-// queues at least) and the sink still plays on.
-TEST_F(EngineSoundTest, AStallOfAllButOneBufferDuringPlaybackLeavesNoGap)
+// queues at least) and the sink still plays on. The stall leaves two buffers' time: the sink takes
+// a server period (25 ms) at once, which leaves of one buffer (42.7 ms) less than 18 ms for the UI
+// thread to wake and queue again, shorter than a thread may wait for a core on a busy machine.
+TEST_F(EngineSoundTest, AStallOfAllButTwoBuffersDuringPlaybackLeavesNoGap)
 {
     const WAVEFORMATEX f = platform::MakePcmFormat(48000, 16, 2);
     const Bytes samples = LeadAndNoise(f, 0.25, 3.0, 7);
@@ -199,7 +201,7 @@ TEST_F(EngineSoundTest, AStallOfAllButOneBufferDuringPlaybackLeavesNoGap)
     // Three stalls inside the noise, each right after the engine caught up with the device.
     for (int64_t at : {12, 30, 48}) {
         ASSERT_TRUE(testsupport::PumpUntil([&] { return player.m_BufferCounter >= at; }, 10000));
-        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>((count - 1) * bufferMs * 1000)));
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>((count - 2) * bufferMs * 1000)));
     }
     // Whether the server found our playback stream empty before its end.
     uint64_t underflows = 0;
