@@ -35,6 +35,10 @@ public:
     const std::string& Kind() const { return m_kind; }
     // Runs pactl against this server; returns its standard output (empty on failure).
     std::string Pactl(const std::string& args) const;
+    // Makes the sink or source of that name the server's default (`what`: "sink" or "source")
+    // and returns once the server says so: PipeWire's session manager takes the new default in
+    // after pactl has returned. False when it does not within the start limit.
+    bool SetDefault(const std::string& what, const std::string& name) const;
 
     // Every process of the server (its bus, graph and session manager too).
     const std::vector<pid_t>& Processes() const { return m_pids; }

@@ -26,8 +26,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Server().Ready());
-        Server().Pactl("set-default-sink out1");
-        Server().Pactl("set-default-source mic1");
+        ASSERT_TRUE(Server().SetDefault("sink", "out1"));
+        ASSERT_TRUE(Server().SetDefault("source", "mic1"));
         Server().Pactl("set-sink-volume out1 100% 100%");
         Server().Pactl("set-sink-volume out2 100% 100%");
         Server().Pactl("set-sink-volume mono 100%");
@@ -93,7 +93,7 @@ protected:
 
 TEST_F(LevelDialog, OpensWithItsTextsTheSinksAndTheDefaultsLevels)
 {
-    Server().Pactl("set-default-sink out2");
+    ASSERT_TRUE(Server().SetDefault("sink", "out2"));
     Server().Pactl("set-sink-volume out2 40% 60%");
     CKestralumeDlg& dlg = Open();
     EXPECT_EQ(dlg.GetTitle(), "Kestralume Ver.1.3");
@@ -185,7 +185,7 @@ TEST_F(LevelDialog, TheModeButtonSwitchesDirectionAndFindsTheNewDefault)
     MoveSlider(dlg.m_sliderVolume, 25);
     EXPECT_EQ(PactlVolumes(Server(), "source", "mic1"), (std::vector<uint32_t>{16384, 16384}));
 
-    Server().Pactl("set-default-sink mono");
+    ASSERT_TRUE(Server().SetDefault("sink", "mono"));
     ClickMode();
     EXPECT_EQ(Items(), (std::vector<std::string>{"Speakers", "Headphones", "Mono"}));
     EXPECT_EQ(dlg.m_listDevices->GetSelection(), 2);
@@ -204,7 +204,7 @@ TEST_F(LevelDialog, StartedWithAnArgumentItOpensOnRecording)
 TEST_F(LevelDialog, TheOpenSinkGoingAwaySaysErrorOnceAndMovesNothing)
 {
     std::string spare = Load("module-null-sink sink_name=spare sink_properties=device.description=Spare");
-    Server().Pactl("set-default-sink spare");
+    ASSERT_TRUE(Server().SetDefault("sink", "spare"));
     CKestralumeDlg& dlg = Open();
     ASSERT_EQ(dlg.m_listDevices->GetSelection(), 3);
     Server().Pactl("unload-module " + spare);

@@ -52,12 +52,12 @@ testsupport::PrivateSoundServer* EndpointList::s_server = nullptr;
 
 TEST_F(EndpointList, PlaybackListsTheSinksByDescriptionAndFindsTheDefault)
 {
-    s_server->Pactl("set-default-sink out2");
+    ASSERT_TRUE(s_server->SetDefault("sink", "out2"));
     EXPECT_EQ(m_list.Enumerate(1), 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Speakers", "Headphones"}));
     EXPECT_TRUE(m_list.OpenEndpointVolume(1));
     EXPECT_NE(m_list.m_pEndpointVolume, nullptr);
-    s_server->Pactl("set-default-sink out1");
+    ASSERT_TRUE(s_server->SetDefault("sink", "out1"));
     m_list.ReleaseAll();
     EXPECT_EQ(m_list.m_pEndpointVolume, nullptr);
     EXPECT_EQ(m_list.Enumerate(1), 0);
@@ -68,7 +68,7 @@ TEST_F(EndpointList, OfTwoEndpointsWithOneNameTheDefaultItselfIsChosen)
 {
     Load("module-null-sink sink_name=twin1 sink_properties=device.description=Twin");
     Load("module-null-sink sink_name=twin2 sink_properties=device.description=Twin");
-    s_server->Pactl("set-default-sink twin1");
+    ASSERT_TRUE(s_server->SetDefault("sink", "twin1"));
     EXPECT_EQ(m_list.Enumerate(1), 2);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Speakers", "Headphones", "Twin", "Twin"}));
 }
@@ -78,7 +78,7 @@ TEST_F(EndpointList, RecordingListsTheSourcesWithoutMonitors)
     EXPECT_EQ(m_list.Enumerate(0), -1);
     EXPECT_EQ(m_list.m_nCount, 0);
     Load("module-null-source source_name=mic1 description=Microphone");
-    s_server->Pactl("set-default-source mic1");
+    ASSERT_TRUE(s_server->SetDefault("source", "mic1"));
     EXPECT_EQ(m_list.Enumerate(0), 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Microphone"}));
 }
@@ -87,12 +87,12 @@ TEST_F(EndpointList, OnlyTheFirstThirtyEndpointsAreListed)
 {
     for (int i = 0; i < 31; ++i)
         Load("module-null-sink sink_name=many" + std::to_string(i) + " sink_properties=device.description=Many" + std::to_string(i));
-    s_server->Pactl("set-default-sink many30");   // the 33rd: not listed, so no default
+    ASSERT_TRUE(s_server->SetDefault("sink", "many30"));   // the 33rd: not listed, so no default
     EXPECT_EQ(m_list.Enumerate(1), -1);
     EXPECT_EQ(m_list.m_nCount, 30);
     EXPECT_EQ(m_list.m_strName[29], "Many27");
     EXPECT_TRUE(m_list.OpenEndpointVolume(29));
-    s_server->Pactl("set-default-sink out1");
+    ASSERT_TRUE(s_server->SetDefault("sink", "out1"));
 }
 
 TEST_F(EndpointList, AnEndpointThatCannotBeOpenedSaysErrorOncePerSelection)

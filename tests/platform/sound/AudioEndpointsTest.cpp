@@ -107,14 +107,14 @@ TEST_F(AudioEndpoints, PlaybackIsTheSinksAndRecordingTheSourcesThatMonitorNothin
 TEST_F(AudioEndpoints, TheDefaultIsTheServersDefaultByItsUniqueName)
 {
     for (const char* name : {"out2", "out1"}) {
-        s_server->Pactl(std::string("set-default-sink ") + name);
+        ASSERT_TRUE(s_server->SetDefault("sink", name));
         std::shared_ptr<MMDevice> device;
         ASSERT_EQ(m_enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device), S_OK);
         std::string id;
         device->GetId(id);
         EXPECT_EQ(id, name);
     }
-    s_server->Pactl("set-default-source mic1");
+    ASSERT_TRUE(s_server->SetDefault("source", "mic1"));
     std::shared_ptr<MMDevice> device;
     ASSERT_EQ(m_enumerator->GetDefaultAudioEndpoint(eCapture, eConsole, device), S_OK);
     std::string id;
