@@ -324,7 +324,8 @@ int CFFTCalc::MeasureSpeed() { return MeasureSpeed(MsClock); }
 
 int CFFTCalc::MeasureSpeed(const std::function<int()>& clock, const std::function<void(int)>& onPass)
 {
-    std::vector<float> buffer(2 * SpeedTestPoints);
+    // The block in, its bins out over the first half: the spectrum works in place.
+    std::vector<float> buffer(SpeedTestPoints);
     // The test tone sin(i x step), i = Fine x h + l, by the angle sum from two short tables, so that
     // the count measures the spectra rather than the sine routine.
     constexpr int Fine = 256;
