@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include <pango/pangocairo.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gdi/TextLayouts.h"
 
@@ -15,6 +18,25 @@ namespace {
 uint32_t ToPixel(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 
 COLORREF FromPixel(uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
+
+// p[0 .. n - 1] := rgb, four pixels a store (the last four once more, over pixels already set):
+// the rows of the narrow bars and fills are a few pixels to a few dozen long.
+void FillPixels(uint32_t* p, int n, uint32_t rgb)
+{
+#if defined(__SSE2__)
+    if (n >= 4) {
+        const __m128i v = _mm_set1_epi32(static_cast<int>(rgb));
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+        if (i < n)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), v);
+        return;
+    }
+#endif
+    for (int i = 0; i < n; ++i)
+        p[i] = rgb;
+}
 
 RECT Intersect(const RECT& a, const RECT& b)
 {
@@ -714,7 +736,7 @@ void CDC::FillBox(int left, int top, int right, int bottom, COLORREF color, bool
                 for (int x = 0; x < r.right - r.left; ++x)
                     row[x] ^= 0x00FFFFFF;
             else
-                std::fill_n(row, r.right - r.left, rgb);
+                FillPixels(row, r.right - r.left, rgb);
         }
         EndPixels();
         return;
@@ -779,15 +801,15 @@ int CDC::Rectangle(int left, int top, int right, int bottom)
                 continue;
             }
             if (edgeRow) {
-                std::fill(row + c.left, row + c.right, pen);
+                FillPixels(row + c.left, c.right - c.left, pen);
                 continue;
             }
             if (r.left >= c.left)
                 row[r.left] = pen;
             if (!m_brushNull) {
                 const int a = std::max(c.left, r.left + 1), b = std::min(c.right, x1);
-                for (int x = a; x < b; ++x)
-                    row[x] = brush;
+                if (a < b)
+                    FillPixels(row + a, b - a, brush);
             }
             if (x1 < c.right)
                 row[x1] = pen;
