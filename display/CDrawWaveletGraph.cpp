@@ -318,6 +318,8 @@ void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, 
         }
         const int columns = xLast - xFirst + 1;
         const double perPixel = s / w;
+        // The columns' quick coordinates lie within pixelOf's range.
+        const bool quick = std::fabs(x0) < 1e6 && xFirst >= 0 && xLast < 1e6 - 1;
         xs.reserve(static_cast<size_t>(columns));
         runs.reserve(static_cast<size_t>(columns) + 1);
         xs.push_back(xFirst);
@@ -328,10 +330,16 @@ void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, 
             // xOf(first) < x <= xOf(lastIndex).
             const double guess = std::ceil((x - 0.5 - x0) * perPixel);
             int j = guess < first + 1.0 ? first + 1 : guess > lastIndex ? lastIndex : static_cast<int>(guess);
-            while (j > first + 1 && xOf(j - 1) >= x)
-                --j;
-            while (xOf(j) < x)
-                ++j;
+            // Where the quick coordinates of j and of j - 1 lie clear of column x's left edge, as in
+            // pixelOf, the exact ones fall on the same sides of it: xOf(j - 1) < x <= xOf(j).
+            const bool clear = quick && x0 + j * perIndex + 0.5 >= x + 1e-6 &&
+                               (j == first + 1 || x0 + (j - 1) * perIndex + 0.5 <= x - 1e-6);
+            if (!clear) {
+                while (j > first + 1 && xOf(j - 1) >= x)
+                    --j;
+                while (xOf(j) < x)
+                    ++j;
+            }
             if (j > runs.back()) {   // else column x holds no index
                 xs.push_back(x);
                 runs.push_back(j);
