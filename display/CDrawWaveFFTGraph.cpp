@@ -170,8 +170,15 @@ void CDrawWave::DrawSpectrumLine(CDC* dc, const float* values, double start, dou
             int end = i;
             while (end <= last && column[end] == xc)
                 ++end;
-            WidenExtremes(values, i, end - 1, hi, lo);
-            i = end;
+            // Many bins to a column (a long block on a linear axis) go through the vector loop.
+            if (end - i >= 32) {
+                WidenExtremes(values, i, end - 1, hi, lo);
+                i = end;
+            }
+            for (; i < end; ++i) {
+                hi = std::max(hi, values[i]);
+                lo = std::min(lo, values[i]);
+            }
         }
     };
 
