@@ -152,6 +152,31 @@ __attribute__((target("avx2"))) int WidenExtremes8(const float* v, int from, int
     return i;
 }
 
+// The extremes of v[a .. b - 1], at least eight values, started from v[a]: eight lanes at a time and
+// the last eight once more, which leaves extremes as they are. A value that is no number never
+// enters a lane (the maximum of x and a lane keeps the lane then), as in the plain loop.
+__attribute__((target("avx2"))) void RunExtremes8(const float* v, int a, int b, float& hi, float& lo)
+{
+    __m256 h = _mm256_set1_ps(v[a]), l = h;
+    int i = a;
+    for (; i + 8 <= b; i += 8) {
+        const __m256 x = _mm256_loadu_ps(v + i);
+        h = _mm256_max_ps(x, h);
+        l = _mm256_min_ps(x, l);
+    }
+    if (i < b) {
+        const __m256 x = _mm256_loadu_ps(v + b - 8);
+        h = _mm256_max_ps(x, h);
+        l = _mm256_min_ps(x, l);
+    }
+    __m128 h4 = _mm_max_ps(_mm256_castps256_ps128(h), _mm256_extractf128_ps(h, 1));
+    __m128 l4 = _mm_min_ps(_mm256_castps256_ps128(l), _mm256_extractf128_ps(l, 1));
+    h4 = _mm_max_ps(h4, _mm_shuffle_ps(h4, h4, _MM_SHUFFLE(1, 0, 3, 2)));
+    l4 = _mm_min_ps(l4, _mm_shuffle_ps(l4, l4, _MM_SHUFFLE(1, 0, 3, 2)));
+    hi = _mm_cvtss_f32(_mm_max_ps(h4, _mm_shuffle_ps(h4, h4, _MM_SHUFFLE(2, 3, 0, 1))));
+    lo = _mm_cvtss_f32(_mm_min_ps(l4, _mm_shuffle_ps(l4, l4, _MM_SHUFFLE(2, 3, 0, 1))));
+}
+
 bool HasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
@@ -257,5 +282,50 @@ void WidenExtremes(const float* v, int from, int to, float& hi, float& lo)
     for (; i <= to; ++i) {
         hi = std::max(hi, v[i]);
         lo = std::min(lo, v[i]);
+    }
+}
+
+void RunExtremes(const float* v, const int* starts, int runs, float* hi, float* lo)
+{
+#if defined(PEXAMON_AVX2_LOOPS)
+    const bool avx2 = HasAvx2();
+#endif
+    for (int k = 0; k < runs; ++k) {
+        const int a = starts[k], b = starts[k + 1];
+#if defined(PEXAMON_AVX2_LOOPS)
+        if (b - a >= 8 && avx2) {
+            RunExtremes8(v, a, b, hi[k], lo[k]);
+            continue;
+        }
+#endif
+#if defined(__SSE2__)
+        // As RunExtremes8, four lanes at a time.
+        if (b - a >= 4) {
+            __m128 h = _mm_set1_ps(v[a]), l = h;
+            int i = a;
+            for (; i + 4 <= b; i += 4) {
+                const __m128 x = _mm_loadu_ps(v + i);
+                h = _mm_max_ps(x, h);
+                l = _mm_min_ps(x, l);
+            }
+            if (i < b) {
+                const __m128 x = _mm_loadu_ps(v + b - 4);
+                h = _mm_max_ps(x, h);
+                l = _mm_min_ps(x, l);
+            }
+            h = _mm_max_ps(h, _mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 0, 3, 2)));
+            l = _mm_min_ps(l, _mm_shuffle_ps(l, l, _MM_SHUFFLE(1, 0, 3, 2)));
+            hi[k] = _mm_cvtss_f32(_mm_max_ps(h, _mm_shuffle_ps(h, h, _MM_SHUFFLE(2, 3, 0, 1))));
+            lo[k] = _mm_cvtss_f32(_mm_min_ps(l, _mm_shuffle_ps(l, l, _MM_SHUFFLE(2, 3, 0, 1))));
+            continue;
+        }
+#endif
+        float h = v[a], l = v[a];
+        for (int i = a + 1; i < b; ++i) {
+            h = std::max(h, v[i]);
+            l = std::min(l, v[i]);
+        }
+        hi[k] = h;
+        lo[k] = l;
     }
 }

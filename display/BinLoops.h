@@ -15,3 +15,8 @@ void AverageInto(float* b, float* a, int n, int m);
 
 // Widens hi and lo to the largest and smallest of v[from .. to] (nothing when to < from).
 void WidenExtremes(const float* v, int from, int to, float& hi, float& lo);
+
+// hi[k] and lo[k] := the largest and smallest of v[starts[k] .. starts[k + 1] - 1] for k < runs, each
+// run holding one value at least: the extremes of many short runs, as a curve's pixel columns take
+// them. The same values as the plain loop over each run, but for the sign of an extreme that is zero.
+void RunExtremes(const float* v, const int* starts, int runs, float* hi, float* lo);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/CDrawWave.h"
+#include "display/BinLoops.h"
 #include "display/LabelFormat.h"
 #include "display/OctaveBandWalk.h"
 #include "platform/gdi/CDC.h"
@@ -169,6 +170,11 @@ void CDrawWave::DrawSpectrumLine(CDC* dc, const float* values, double start, dou
             int end = i;
             while (end <= last && column[end] == xc)
                 ++end;
+            // Many bins to a column (a long block on a linear axis) go through the vector loop.
+            if (end - i >= 32) {
+                WidenExtremes(values, i, end - 1, hi, lo);
+                i = end;
+            }
             for (; i < end; ++i) {
                 hi = std::max(hi, values[i]);
                 lo = std::min(lo, values[i]);

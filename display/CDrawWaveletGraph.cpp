@@ -257,7 +257,24 @@ void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, 
         max += 1;
         min -= 1;
     }
-    auto yOf = [&](double v) { return std::clamp(ToPixel(bottom - (v - min) * (bottom - top) / (max - min)), top, bottom); };
+    // The pixel ToPixel(exact()) gives, from quick, the same coordinate with a multiplication for
+    // exact's division: on coordinates under a million the two differ by far less than a millionth of
+    // a pixel, so only a quick value that near the edge of its pixel needs the exact one.
+    auto pixelOf = [](double base, double quick, auto&& exact) {
+        const double u = quick + 0.5;
+        if (std::fabs(base) < 1e6 && u > 1 && u < 1e6) {
+            const int whole = static_cast<int>(u);
+            if (u - whole > 1e-6 && u - whole < 1 - 1e-6)
+                return whole;
+        }
+        return ToPixel(exact());
+    };
+    const double perValue = (bottom - top) / (max - min);
+    auto yOf = [&](double v) {
+        const double d = v - min;
+        const int y = pixelOf(bottom, bottom - d * perValue, [&] { return bottom - d * (bottom - top) / (max - min); });
+        return std::clamp(y, top, bottom);
+    };
     if (!isLevel) {
         YScale[channel] = (top - bottom) / (max - min);
         YOffset[channel] = bottom - YScale[channel] * min;
@@ -272,14 +289,17 @@ void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, 
         XScale[channel] = (x1 - x0) / s;
         XOffset[channel] = x0;
     }
-    auto xOf = [&](int j) { return ToPixel(x0 + j * double(x1 - x0) / s); };
-    // The runs of indexes first .. lastIndex that share a pixel column, in order: visit(column, a, b)
-    // for the indexes [a, b); the same runs a walk over every index finds, as the mapping never
-    // decreases along the indexes. Where columns hold several indexes, each column's first index
-    // is found on its own from the mapping's inverse and checked against the mapping itself, so
-    // no column waits for the one before it; a row of about an index a column is walked.
-    std::vector<int> starts;
-    auto forEachColumn = [&](int first, int lastIndex, auto&& visit) {
+    const double perIndex = (x1 - x0) / s;
+    auto xOf = [&](int j) {
+        return pixelOf(x0, x0 + j * perIndex, [&] { return x0 + j * double(x1 - x0) / s; });
+    };
+    // The runs of indexes first .. lastIndex that share a pixel column, in order: column xs[k] holds
+    // the indexes [runs[k], runs[k + 1]); the same runs a walk over every index finds, as the mapping
+    // never decreases along the indexes. Where columns hold several indexes, each column's first
+    // index is found on its own from the mapping's inverse and checked against the mapping itself,
+    // so no column waits for the one before it; a row of about an index a column is walked.
+    std::vector<int> xs, runs;
+    auto findColumns = [&](int first, int lastIndex) {
         const double w = x1 - x0;
         const int xFirst = xOf(first), xLast = xOf(lastIndex);
         if (!(w > 0) || int64_t(xLast) - xFirst >= int64_t(lastIndex) - first) {
@@ -288,54 +308,52 @@ void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, 
                 int b = a + 1, next = x;
                 while (b <= lastIndex && (next = xOf(b)) == x)
                     ++b;
-                visit(x, a, b);
+                xs.push_back(x);
+                runs.push_back(a);
                 a = b;
                 x = next;
             }
+            runs.push_back(lastIndex + 1);
             return;
         }
-        // starts[k]: the first index whose column is xFirst + k or later.
         const int columns = xLast - xFirst + 1;
         const double perPixel = s / w;
-        starts.resize(static_cast<size_t>(columns) + 1);
-        starts[0] = first;
-        starts[columns] = lastIndex + 1;
+        // The columns' quick coordinates lie within pixelOf's range.
+        const bool quick = std::fabs(x0) < 1e6 && xFirst >= 0 && xLast < 1e6 - 1;
+        xs.reserve(static_cast<size_t>(columns));
+        runs.reserve(static_cast<size_t>(columns) + 1);
+        xs.push_back(xFirst);
+        runs.push_back(first);
         for (int k = 1; k < columns; ++k) {
             const int x = xFirst + k;
-            // The first index lies in first + 1 .. lastIndex: xOf(first) < x <= xOf(lastIndex).
+            // The first index of column x or later lies in first + 1 .. lastIndex:
+            // xOf(first) < x <= xOf(lastIndex).
             const double guess = std::ceil((x - 0.5 - x0) * perPixel);
             int j = guess < first + 1.0 ? first + 1 : guess > lastIndex ? lastIndex : static_cast<int>(guess);
-            while (j > first + 1 && xOf(j - 1) >= x)
-                --j;
-            while (xOf(j) < x)
-                ++j;
-            starts[k] = j;
+            // Where the quick coordinates of j and of j - 1 lie clear of column x's left edge, as in
+            // pixelOf, the exact ones fall on the same sides of it: xOf(j - 1) < x <= xOf(j).
+            const bool clear = quick && x0 + j * perIndex + 0.5 >= x + 1e-6 &&
+                               (j == first + 1 || x0 + (j - 1) * perIndex + 0.5 <= x - 1e-6);
+            if (!clear) {
+                while (j > first + 1 && xOf(j - 1) >= x)
+                    --j;
+                while (xOf(j) < x)
+                    ++j;
+            }
+            if (j > runs.back()) {   // else column x holds no index
+                xs.push_back(x);
+                runs.push_back(j);
+            } else {
+                xs.back() = x;   // the run found for the column before starts in a later column
+            }
         }
-        for (int k = 0; k < columns; ++k)
-            if (starts[k] < starts[k + 1])
-                visit(xFirst + k, starts[k], starts[k + 1]);
+        runs.push_back(lastIndex + 1);
     };
-    auto extremes = [&](int a, int b, float& hi, float& lo) {
-        hi = lo = values[a];
-        WidenExtremes(values, a + 1, b - 1, hi, lo);
-    };
-
-    // The values a column shows are gathered first and put on the row's scale after, so that
-    // the scaling of one column need not wait for the extremes of the next.
-    struct Column {
-        int x;
-        float value, hi, lo;   // a value of the column, and its extremes when it shows them
-        bool extremes;
-    };
-    // Each run lies in its own column between x0 and x1: the rows take no more than that.
-    std::vector<Column> columns(static_cast<size_t>(std::abs(int64_t(x1) - x0)) + 2);
-    size_t shown = 0;
-    auto keep = [&](const Column& c) {
-        if (shown == columns.size())
-            columns.push_back(c);
-        else
-            columns[shown] = c;
-        ++shown;
+    std::vector<float> his, los;
+    auto extremes = [&](const int* starts, int count) {
+        his.resize(static_cast<size_t>(std::max(count, 0)));
+        los.resize(his.size());
+        RunExtremes(values, starts, count, his.data(), los.data());
     };
 
     if (!isLevel || GraphMethod != 1) {
@@ -345,22 +363,16 @@ void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, 
         } else {
             // At most three points a pixel column: where the curve enters it, and its extremes,
             // unless it is the last.
-            forEachColumn(0, last, [&](int x, int a, int b) {
-                Column c{x, values[a], 0, 0, false};
-                if (b <= last) {
-                    extremes(a, b, c.hi, c.lo);
-                    c.extremes = c.hi != c.lo;
-                }
-                keep(c);
-            });
-            columns.resize(shown);
+            findColumns(0, last);
+            const int n = static_cast<int>(xs.size());
+            extremes(runs.data(), n - 1);
             std::vector<POINT> points;
-            points.reserve(3 * columns.size() + 1);
-            for (const Column& c : columns) {
-                points.push_back(POINT{c.x, yOf(c.value)});
-                if (c.extremes) {
-                    points.push_back(POINT{c.x, yOf(c.hi)});
-                    points.push_back(POINT{c.x, yOf(c.lo)});
+            points.reserve(3 * static_cast<size_t>(n) + 1);
+            for (int k = 0; k < n; ++k) {
+                points.push_back(POINT{xs[k], yOf(values[runs[k]])});
+                if (k < n - 1 && his[k] != los[k]) {
+                    points.push_back(POINT{xs[k], yOf(his[k])});
+                    points.push_back(POINT{xs[k], yOf(los[k])});
                 }
             }
             points.push_back(POINT{x1, points.back().y});
@@ -370,29 +382,22 @@ void CDrawWavelet::DrawBandCurve(CDC* dc, int channel, int x0, int top, int x1, 
         const int zero = yOf(0);
         Line(dc, x0, zero, x1, zero);
         if (s > 0) {
-            // Sample j stands in column x(j + 1); a column shows its extremes at the next one.
-            int heldFrom = -1, heldTo = -1;   // the samples of the column just left
-            forEachColumn(1, last + 1, [&](int x, int a, int b) {
-                if (heldFrom >= 0 && x <= x1) {
-                    Column c{x, values[a - 1], 0, 0, false};
-                    if (heldTo - heldFrom > 1) {
-                        extremes(heldFrom, heldTo, c.hi, c.lo);
-                        c.extremes = true;
-                    }
-                    keep(c);
-                }
-                heldFrom = a - 1;
-                heldTo = b - 1;
-            });
-            columns.resize(shown);
+            // Sample j stands in column x(j + 1); a column shows the extremes of the samples of the
+            // column before it at the next one.
+            findColumns(1, last + 1);
+            const int n = static_cast<int>(xs.size());
+            std::vector<int> held(runs.begin(), runs.begin() + n);
+            for (int& j : held)
+                --j;
+            extremes(held.data(), n - 1);
             std::vector<CDC::ColumnLine> bars;
-            bars.reserve(2 * columns.size());
-            for (const Column& c : columns) {
-                if (c.extremes) {
-                    bars.push_back({c.x, zero, yOf(c.hi)});
-                    bars.push_back({c.x, zero, yOf(c.lo)});
+            bars.reserve(2 * static_cast<size_t>(n));
+            for (int k = 1; k < n && xs[k] <= x1; ++k) {
+                if (held[k] - held[k - 1] > 1) {
+                    bars.push_back({xs[k], zero, yOf(his[k - 1])});
+                    bars.push_back({xs[k], zero, yOf(los[k - 1])});
                 } else {
-                    bars.push_back({c.x, zero, yOf(c.value)});
+                    bars.push_back({xs[k], zero, yOf(values[held[k]])});
                 }
             }
             if (!bars.empty())

@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include <pango/pangocairo.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gdi/TextLayouts.h"
 
@@ -15,6 +18,25 @@ namespace {
 uint32_t ToPixel(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 
 COLORREF FromPixel(uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
+
+// p[0 .. n - 1] := rgb, four pixels a store (the last four once more, over pixels already set):
+// the rows of the narrow bars and fills are a few pixels to a few dozen long.
+void FillPixels(uint32_t* p, int n, uint32_t rgb)
+{
+#if defined(__SSE2__)
+    if (n >= 4) {
+        const __m128i v = _mm_set1_epi32(static_cast<int>(rgb));
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+        if (i < n)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), v);
+        return;
+    }
+#endif
+    for (int i = 0; i < n; ++i)
+        p[i] = rgb;
+}
 
 RECT Intersect(const RECT& a, const RECT& b)
 {
@@ -314,7 +336,7 @@ void CDC::PutPixel(int x, int y, uint32_t rgb)
 // so joined segments touch every pixel once. Only the steps whose major coordinate lies inside the
 // clip are walked (entered at the exact Bresenham position), so a line reaching far outside the
 // picture costs no more than one across it.
-void CDC::PixelLine(int x0, int y0, int x1, int y1)
+void CDC::PixelLine(int x0, int y0, int x1, int y1, bool marked)
 {
     const uint32_t rgb = ToPixel(m_penColor);
     const int left = m_hasClip ? m_clip.left : 0, right = m_hasClip ? m_clip.right : m_width;
@@ -322,8 +344,9 @@ void CDC::PixelLine(int x0, int y0, int x1, int y1)
     if ((x0 < left && x1 < left) || (x0 >= right && x1 >= right) || (y0 < top && y1 < top) ||
         (y0 >= bottom && y1 >= bottom))
         return;
-    for (PixelDamage& d : m_changes)
-        d.MarkLine(x0, y0, x1, y1);
+    if (!marked)
+        for (PixelDamage& d : m_changes)
+            d.MarkLine(x0, y0, x1, y1);
     const int64_t dx = std::abs(int64_t(x1) - x0), dy = std::abs(int64_t(y1) - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     if (dy == 0 && m_penStyle == PS_SOLID && m_rop != R2_NOT) {
@@ -609,12 +632,24 @@ int CDC::ColumnLines(const ColumnLine* lines, int count)
     const ptrdiff_t stride = m_stride;
     RECT box{right, bottom, left, top};
     BeginPixels();
+    // As PixelLine walks a vertical line: rows [a, b) from `from` toward `to`, `to` itself left out.
+    auto rows = [](const ColumnLine& l, int& a, int& b) {
+        a = l.from < l.to ? l.from : l.to + 1;
+        b = l.from < l.to ? l.to : l.from + 1;
+        return l.from != l.to;
+    };
     for (int i = 0; i < count; ++i) {
         const ColumnLine& l = lines[i];
-        // As PixelLine walks a vertical line: from `from` toward `to`, `to` itself left out.
-        int a = l.from < l.to ? l.from : l.to + 1, b = l.from < l.to ? l.to : l.from + 1;
-        if (l.from == l.to || l.x < left || l.x >= right)
+        int a, b;
+        if (!rows(l, a, b) || l.x < left || l.x >= right)
             continue;
+        // The lines that follow in the same column and meet these rows are written with them, once:
+        // the bars of a curve run up and down from one row.
+        for (int na, nb; i + 1 < count && lines[i + 1].x == l.x && rows(lines[i + 1], na, nb) && na <= b && nb >= a;
+             ++i) {
+            a = std::min(a, na);
+            b = std::max(b, nb);
+        }
         a = std::max(a, top);
         b = std::min(b, bottom);
         if (a >= b)
@@ -682,11 +717,12 @@ int CDC::Polyline(const POINT* points, int count)
 
 // --- areas ---
 
-void CDC::FillBox(int left, int top, int right, int bottom, COLORREF color, bool invert)
+void CDC::FillBox(int left, int top, int right, int bottom, COLORREF color, bool invert, bool marked)
 {
     if (!m_cr || right <= left || bottom <= top)
         return;
-    Touch(left, top, right, bottom);
+    if (!marked)
+        Touch(left, top, right, bottom);
     if (PixelTarget() && int64_t(right - left) * (bottom - top) <= kOwnFillArea) {
         // The graph fills hundreds of small bars per block; a row fill avoids cairo's per-call cost.
         RECT r = Intersect(RECT{left, top, right, bottom}, m_hasClip ? m_clip : RECT{0, 0, m_width, m_height});
@@ -700,7 +736,7 @@ void CDC::FillBox(int left, int top, int right, int bottom, COLORREF color, bool
                 for (int x = 0; x < r.right - r.left; ++x)
                     row[x] ^= 0x00FFFFFF;
             else
-                std::fill_n(row, r.right - r.left, rgb);
+                FillPixels(row, r.right - r.left, rgb);
         }
         EndPixels();
         return;
@@ -734,7 +770,7 @@ int CDC::Rectangle(int left, int top, int right, int bottom)
     if (m_penStyle == PS_NULL) {
         // Without a pen the fill reaches one pixel less to the right and down.
         if (!m_brushNull)
-            FillBox(r.left, r.top, r.right - 1, r.bottom - 1, m_brushColor, invert);
+            FillBox(r.left, r.top, r.right - 1, r.bottom - 1, m_brushColor, invert, true);
         return 1;
     }
     int inset = PixelTarget() ? m_penWidth : 1;
@@ -765,15 +801,15 @@ int CDC::Rectangle(int left, int top, int right, int bottom)
                 continue;
             }
             if (edgeRow) {
-                std::fill(row + c.left, row + c.right, pen);
+                FillPixels(row + c.left, c.right - c.left, pen);
                 continue;
             }
             if (r.left >= c.left)
                 row[r.left] = pen;
             if (!m_brushNull) {
                 const int a = std::max(c.left, r.left + 1), b = std::min(c.right, x1);
-                for (int x = a; x < b; ++x)
-                    row[x] = brush;
+                if (a < b)
+                    FillPixels(row + a, b - a, brush);
             }
             if (x1 < c.right)
                 row[x1] = pen;
@@ -782,18 +818,19 @@ int CDC::Rectangle(int left, int top, int right, int bottom)
         return 1;
     }
     if (!m_brushNull)
-        FillBox(r.left + inset, r.top + inset, r.right - inset, r.bottom - inset, m_brushColor, invert);
+        FillBox(r.left + inset, r.top + inset, r.right - inset, r.bottom - inset, m_brushColor, invert, true);
     if (PixelTarget() && m_penWidth == 1) {
+        // The fill and the edges lie within the rectangle marked changed above.
         BeginPixels();
         if (y1 == r.top) {
-            PixelLine(r.left, r.top, r.right, r.top);
+            PixelLine(r.left, r.top, r.right, r.top, true);
         } else if (x1 == r.left) {
-            PixelLine(r.left, r.top, r.left, r.bottom);
+            PixelLine(r.left, r.top, r.left, r.bottom, true);
         } else {
-            PixelLine(r.left, r.top, x1, r.top);
-            PixelLine(x1, r.top, x1, y1);
-            PixelLine(x1, y1, r.left, y1);
-            PixelLine(r.left, y1, r.left, r.top);
+            PixelLine(r.left, r.top, x1, r.top, true);
+            PixelLine(x1, r.top, x1, y1, true);
+            PixelLine(x1, y1, r.left, y1, true);
+            PixelLine(r.left, y1, r.left, r.top, true);
         }
         EndPixels();
         return 1;

@@ -140,13 +140,14 @@ private:
     bool PixelTarget() const { return m_pixels != nullptr; }
     void BeginPixels();
     void EndPixels();
-    void PixelLine(int x0, int y0, int x1, int y1);
+    // marked: the caller has marked the line's pixels changed already (a rectangle's edges).
+    void PixelLine(int x0, int y0, int x1, int y1, bool marked = false);
     void SolidPixelPath(const POINT* points, int count);
     void PutPixel(int x, int y, uint32_t rgb);
     void VectorLine(int x0, int y0, int x1, int y1);
     void StrokeSegment(int x0, int y0, int x1, int y1);
     void Segment(int x0, int y0, int x1, int y1);
-    void FillBox(int left, int top, int right, int bottom, COLORREF color, bool invert);
+    void FillBox(int left, int top, int right, int bottom, COLORREF color, bool invert, bool marked = false);
     void SetSource(COLORREF c);
     // The operator of a fill that replaces what lies under it.
     cairo_operator_t CopyOperator() const;

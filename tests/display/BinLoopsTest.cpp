@@ -1,5 +1,6 @@
 // The per-bin loops give the values of their plain rules at every length, whatever lanes run them.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -53,6 +54,36 @@ TEST(BinLoops, EveryLengthFollowsThePlainRule)
                 EXPECT_EQ(hi, -1e20f);
                 EXPECT_EQ(lo, 1e20f);
             }
+        }
+    }
+}
+
+TEST(BinLoops, RunExtremesFollowThePlainLoopOverRunsOfEveryLength)
+{
+    // Runs of 1 to 40 values one after the other, some with a value that is no number first,
+    // inside or last: such a value never becomes an extreme unless it opens the run.
+    std::vector<int> starts{0};
+    for (int length = 1; length <= 40; ++length)
+        for (int copy = 0; copy < 3; ++copy)
+            starts.push_back(starts.back() + length);
+    auto v = Values(starts.back(), 5);
+    for (size_t k = 0; k + 1 < starts.size(); k += 4)
+        v[starts[k] + (k / 4) % (starts[k + 1] - starts[k])] = std::nanf("");
+    const int runs = static_cast<int>(starts.size()) - 1;
+    std::vector<float> hi(runs), lo(runs);
+    RunExtremes(v.data(), starts.data(), runs, hi.data(), lo.data());
+    for (int k = 0; k < runs; ++k) {
+        float h = v[starts[k]], l = h;
+        for (int i = starts[k] + 1; i < starts[k + 1]; ++i) {
+            h = std::max(h, v[i]);
+            l = std::min(l, v[i]);
+        }
+        SCOPED_TRACE(testing::Message() << "run " << k << " of " << starts[k + 1] - starts[k] << " values");
+        if (std::isnan(h)) {
+            EXPECT_TRUE(std::isnan(hi[k]) && std::isnan(lo[k]));
+        } else {
+            EXPECT_EQ(hi[k], h);
+            EXPECT_EQ(lo[k], l);
         }
     }
 }

@@ -811,3 +811,72 @@ TEST_F(GraphDrawing, APictureDrawnBlockAfterBlockIsThePictureDrawnAfresh)
     g->CursorState = 0;
     g->CursorIndex = -1;
 }
+
+TEST_F(GraphDrawing, SpectrumLinesDrawTheSamePointsAndPixelsAsABinByBinWalk)
+{
+    // A linear bin axis with one bin to hundreds a column; values that are no number and zeros of
+    // both signs among them, alone in a column and with others.
+    struct Case {
+        int bins;
+        double xScale;
+    };
+    const Case cases[] = {{500, 1.3}, {2000, 0.35}, {200000, 0.0035}, {1 << 20, 0.00067}};
+    const int left = 10, top = 20, right = 710, bottom = 300;
+    const double yScale = -2.5, yOffset = 150;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.bins << " bins, " << k.xScale << " pixels a bin");
+        g->DataCount = g->BinCount = k.bins;
+        g->IndexStart[0] = 3;
+        g->IndexEnd[0] = k.bins - 1;
+        g->PaneLeft[0] = left;
+        uint32_t seed = 99;
+        for (int i = 0; i < k.bins; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const int r = static_cast<int>(seed >> 8);
+            g->ChannelBuf1[i] = r % 97 == 0 ? std::nanf("") : r % 89 == 0 ? -0.0f : r % 83 == 0 ? 0.0f
+                                                                             : static_cast<float>(r % 20001 - 10000) / 97.0f;
+        }
+        const float* v = g->ChannelBuf1;
+        const double xOffset = left - 3 * k.xScale;
+        Device now(800, 400), walk(800, 400);
+        g->DrawSpectrumLine(&now.dc, v, 3, k.xScale, xOffset, yScale, yOffset, left, top, right, bottom, 0, 1, 0);
+
+        // The walk as it was: every bin's column, the extremes gathered bin by bin.
+        auto col = [&](int i) { return CDrawWave::ToPixel(i * k.xScale + xOffset); };
+        auto yOf = [&](double y) { return std::clamp(CDrawWave::ToPixel(y * yScale + yOffset), top, bottom); };
+        const size_t room = 2 * static_cast<size_t>(right - left) + 10;
+        std::vector<POINT> points;
+        int xc = std::max(CDrawWave::ToPixel(3 * k.xScale + xOffset), left);
+        float hi = v[3], lo = hi;
+        for (int i = 4; i < k.bins; ++i) {
+            if (col(i) != xc) {
+                if (points.size() + 2 > room)
+                    break;
+                points.push_back(POINT{xc, yOf(hi)});
+                if (hi != lo)
+                    points.push_back(POINT{xc, yOf(lo)});
+                xc = col(i);
+                hi = lo = v[i];
+                continue;
+            }
+            hi = std::max(hi, v[i]);
+            lo = std::min(lo, v[i]);
+        }
+        CPen pen(PS_SOLID, 1, g->SelectorColor(&walk.dc, 1));
+        CPen* old = walk.dc.SelectObject(&pen);
+        walk.dc.Polyline(points.data(), static_cast<int>(points.size()));
+        walk.dc.SelectObject(old);
+
+        const auto curves = now.Ops(DrawOp::Polyline);
+        ASSERT_EQ(curves.size(), 1u);
+        ASSERT_EQ(curves[0].points.size(), points.size());
+        for (size_t i = 0; i < points.size(); ++i)
+            ASSERT_TRUE(curves[0].points[i].x == points[i].x && curves[0].points[i].y == points[i].y) << "point " << i;
+        int differing = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 800; ++x)
+                differing += now.dc.GetPixel(x, y) != walk.dc.GetPixel(x, y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(points.size(), 100u);
+    }
+}

@@ -3,6 +3,7 @@
 // one and two channels, and rows that never read past their values.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -334,10 +335,16 @@ TEST_F(GraphWavelet, RowsDrawTheSamePixelsAndLinesAsASampleBySampleWalk)
         const float noise = static_cast<float>(seed >> 8) / 16777216.0f * 200 - 100;
         values[i] = (i / 3000) % 3 == 1 ? 12.5f : (i % 977 == 0 ? 400.0f : noise);
     }
+    // A value that is no number and values beyond any range, alone in their columns and among others.
+    values[12345] = std::nanf("");
+    values[20000] = std::numeric_limits<float>::infinity();
+    values[33333] = -std::numeric_limits<float>::infinity();
+    values[4500] = std::nanf("");
     struct Case {
         int count, x0, x1, method;
         double range;   // WaveRange / MaxRange
         bool isLevel;
+        double max = 150.0, min = -120.0;   // the row's scale
     };
     const Case cases[] = {
         {65536, 10, 1590, 1, 1.0, true},  {65536, 10, 1590, 1, 1.0, false}, {32768, 10, 1590, 0, 1.0, true},
@@ -349,18 +356,22 @@ TEST_F(GraphWavelet, RowsDrawTheSamePixelsAndLinesAsASampleBySampleWalk)
         // spans many columns.
         {1600, 10, 1590, 1, 1.0, true},   {1583, 10, 1590, 0, 1.0, false},  {65536, 10, 11, 1, 1.0, true},
         {65536, 10, 1590, 1, 0.003, true}, {65536, 10, 1590, 0, 0.003, false},
+        // Scales that the values overrun at the top and the bottom, one of them upside down.
+        {65536, 10, 1590, 1, 1.0, true, 40.0, -30.0},   {65536, 10, 1590, 0, 1.0, false, 40.0, -30.0},
+        {8191, 7, 1201, 1, 1.0, true, 20.0, 5.0},       {2500, 10, 1590, 0, 0.8, true, -50.0, 60.0},
     };
     const int w = 1600, h = 160;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " values, x " << c.x0 << " .. " << c.x1 << ", method "
-                                        << c.method << ", range " << c.range << (c.isLevel ? ", level" : ", signal"));
+                                        << c.method << ", range " << c.range << (c.isLevel ? ", level" : ", signal")
+                                        << ", scale " << c.max << " .. " << c.min);
         g->GraphMethod = c.method;
         g->MaxRange = 1000;
         g->WaveRange = 1000 * c.range;
         g->SpecColor0 = g->SpecColor1 = 0x00FF00;
         LoggedDevice now(w, h), walk(w, h);
-        g->DrawBandCurve(&now.dc, 0, c.x0, 20, c.x1, 140, values.data(), c.count, 150.0, -120.0, c.isLevel);
-        SampleWalkCurve(&walk.dc, *g, c.x0, 20, c.x1, 140, values.data(), c.count, 150.0, -120.0, c.isLevel);
+        g->DrawBandCurve(&now.dc, 0, c.x0, 20, c.x1, 140, values.data(), c.count, c.max, c.min, c.isLevel);
+        SampleWalkCurve(&walk.dc, *g, c.x0, 20, c.x1, 140, values.data(), c.count, c.max, c.min, c.isLevel);
         ASSERT_EQ(now.log.size(), walk.log.size());
         for (size_t i = 0; i < now.log.size(); ++i) {
             const DrawOp &a = now.log[i], &b = walk.log[i];

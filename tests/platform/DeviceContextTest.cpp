@@ -161,6 +161,40 @@ TEST(DeviceContext, RectanglesLeaveOutTheirRightAndBottomEdges)
     EXPECT_EQ(ink.bottom, 6);
 }
 
+TEST(DeviceContext, RectanglesOfEveryWidthHaveTheirEdgesAndFillPixelForPixel)
+{
+    // Narrow bars are written row by row a few pixels a store, wide ones filled by cairo: every
+    // width across both, cut by the clip or not, filled or hollow, over a noisy picture.
+    const RECT clip{5, 4, 61, 27};
+    for (int width = 1; width <= 70; ++width)
+        for (int variant = 0; variant < 4; ++variant) {
+            const bool clipped = variant & 1, hollow = variant & 2;
+            const RECT r{3 + width % 5, 2 + width % 3, 3 + width % 5 + width, 2 + width % 3 + 3 + width % 7};
+            Canvas c(80, 30), expected(80, 30);
+            c.Noise(static_cast<unsigned>(width));
+            expected.Noise(static_cast<unsigned>(width));
+            if (clipped)
+                c.dc.SelectClipRect(&clip);
+            CPen pen(PS_SOLID, 1, kRed);
+            CBrush brush(kBlue);
+            c.dc.SelectObject(&pen);
+            c.dc.SelectObject(hollow ? CBrush::Stock(NULL_BRUSH) : &brush);
+            c.dc.Rectangle(r);
+            c.dc.SelectObject(CPen::Stock(BLACK_PEN));
+            c.dc.SelectObject(CBrush::Stock(WHITE_BRUSH));
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) {
+                    if (clipped && (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom))
+                        continue;
+                    const bool edge = x == r.left || x == r.right - 1 || y == r.top || y == r.bottom - 1;
+                    if (edge || !hollow)
+                        expected.dc.SetPixel(x, y, edge ? kRed : kBlue);
+                }
+            ASSERT_EQ(c.Pixels(), expected.Pixels()) << "width " << width << (clipped ? ", clipped" : "")
+                                                     << (hollow ? ", hollow" : "");
+        }
+}
+
 TEST(DeviceContext, ScrollMovesOnlyWithinScrollAndClipRectangles)
 {
     struct Case { int dx, dy; };
