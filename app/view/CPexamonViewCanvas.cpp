@@ -7,6 +7,7 @@
 
 #include "app/view/CPexamonView.h"
 #include "app/CPexamonApp.h"
+#include "platform/ui/WindowRepaint.h"
 
 CPexamonViewCanvas::CPexamonViewCanvas(wxWindow* parent, CPexamonView* view)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
@@ -45,7 +46,8 @@ void CPexamonViewCanvas::ShowPictureChanges()
 {
     // One box per row of cells around what changed in it: a spectrum's curves change a band at
     // the noise floor across the pane and narrow peaks above it, which one box around everything
-    // would turn into the whole pane. A few boxes a block keep the toolkit's region cheap.
+    // would turn into the whole pane. A few boxes a block keep the toolkit's region cheap, and they
+    // join it at once.
     std::vector<wxRect> boxes;
     {
         std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
@@ -65,8 +67,7 @@ void CPexamonViewCanvas::ShowPictureChanges()
             if (r.right > r.left && r.bottom > r.top)
                 boxes.emplace_back(r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
-    for (const wxRect& box : boxes)
-        RefreshRect(box, false);
+    platform::RefreshBoxes(this, boxes);
 }
 
 void CPexamonViewCanvas::OnSize(wxSizeEvent& event)
