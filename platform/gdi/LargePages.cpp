@@ -1,0 +1,32 @@
+#include "platform/gdi/LargePages.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include <sys/mman.h>
+
+namespace platform {
+
+void AskForLargePages(void* data, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kLargePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+void* AllocateOnLargePages(size_t bytes)
+{
+    const size_t room = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    void* data = std::aligned_alloc(kLargePage, room);
+    if (data)
+        AskForLargePages(data, room);
+    return data;
+}
+
+} // namespace platform
