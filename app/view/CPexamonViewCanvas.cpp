@@ -31,12 +31,21 @@ CPexamonViewCanvas::~CPexamonViewCanvas()
 
 void CPexamonViewCanvas::OnPaint(wxPaintEvent&)
 {
-    wxPaintDC dc(this);
     if (m_redraw) {
         m_redraw = false;
         m_view->DrawNow();
     }
-    m_view->m_Picture.Paint(dc, CPexamonApp::m_csDraw);
+#ifdef __WXGTK3__
+    // The toolkit's own context of the paint, clipped to what is repainted, is all the picture
+    // needs: the framework's device context around it would be made and unmade for every block.
+    if (cairo_t* cr = GTKPaintContext())
+        m_view->m_Picture.Paint(cr, CPexamonApp::m_csDraw);
+    else
+#endif
+    {
+        wxPaintDC dc(this);
+        m_view->m_Picture.Paint(dc, CPexamonApp::m_csDraw);
+    }
     // A drawing that came between the last taking of the changes and this paint asked for no
     // repaint of its own (one was still due): its part follows with the next frame.
     ShowPictureChanges();
