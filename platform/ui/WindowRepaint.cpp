@@ -13,6 +13,7 @@ namespace {
 // headers are needed here.
 using InvalidateRegion = void (*)(void* window, const cairo_region_t* region, int children);
 using IsMapped = int (*)(void* widget);
+using WindowOf = void* (*)(void* widget);
 
 template <class F>
 F Find(const char* name)
@@ -29,10 +30,14 @@ void RefreshBoxes(wxWindow* window, const std::vector<wxRect>& boxes)
 #ifdef __WXGTK3__
     static const auto invalidate = Find<InvalidateRegion>("gdk_window_invalidate_region");
     static const auto mapped = Find<IsMapped>("gtk_widget_get_mapped");
-    void* drawing = window->GTKGetDrawingWindow();
-    if (invalidate && mapped && drawing && window->GetLayoutDirection() != wxLayout_RightToLeft) {
+    static const auto windowOf = Find<WindowOf>("gtk_widget_get_window");
+    if (invalidate && mapped && windowOf && window->m_wxwindow &&
+        window->GetLayoutDirection() != wxLayout_RightToLeft) {
         // What the framework's refresh of one box does, for all of them in one region.
-        if (!window->m_widget || !mapped(window->m_widget))
+        if (!mapped(window->m_wxwindow))
+            return;
+        void* drawing = windowOf(window->m_wxwindow);
+        if (!drawing)
             return;
         std::vector<cairo_rectangle_int_t> rects;
         rects.reserve(boxes.size());
