@@ -14,12 +14,14 @@ namespace platform {
 
 namespace {
 
-// The picture's pixels on large pages where they can be had (LargePages.h), freed with the surface.
+// The pixels of a picture of a large page or more on large pages where they can be had
+// (LargePages.h), freed with the surface.
 cairo_surface_t* CreateSurface(int width, int height)
 {
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
-    if (stride > 0)
-        if (void* data = AllocateOnLargePages(static_cast<size_t>(stride) * static_cast<size_t>(height))) {
+    const size_t bytes = stride > 0 ? static_cast<size_t>(stride) * static_cast<size_t>(height) : 0;
+    if (bytes >= kLargePage)
+        if (void* data = AllocateOnLargePages(bytes)) {
             cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data),
                                                                      CAIRO_FORMAT_RGB24, width, height, stride);
             static cairo_user_data_key_t owner;

@@ -22,10 +22,11 @@ void AskForLargePages(void* data, size_t bytes)
 
 void* AllocateOnLargePages(size_t bytes)
 {
-    const size_t room = (bytes + kLargePage - 1) & ~(kLargePage - 1);
-    void* data = std::aligned_alloc(kLargePage, room);
-    if (data)
-        AskForLargePages(data, room);
+    // Starting on a large page, so that all but the last part of one lie on whole ones.
+    void* data = nullptr;
+    if (posix_memalign(&data, kLargePage, bytes) != 0)
+        return nullptr;
+    AskForLargePages(data, bytes);
     return data;
 }
 

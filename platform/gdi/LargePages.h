@@ -12,7 +12,7 @@ constexpr size_t kLargePage = size_t(2) << 20;
 // when they are first written. Memory of other sizes and systems that cannot are left as they are.
 void AskForLargePages(void* data, size_t bytes);
 
-// Room of at least bytes on whole large pages, asked for as above; freed with std::free.
+// Room of bytes that starts on a large page, asked for as above; freed with std::free.
 void* AllocateOnLargePages(size_t bytes);
 
 } // namespace platform
