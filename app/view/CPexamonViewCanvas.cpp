@@ -7,6 +7,7 @@
 
 #include "app/view/CPexamonView.h"
 #include "app/CPexamonApp.h"
+#include "platform/ui/WindowRepaint.h"
 
 CPexamonViewCanvas::CPexamonViewCanvas(wxWindow* parent, CPexamonView* view)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
@@ -30,12 +31,21 @@ CPexamonViewCanvas::~CPexamonViewCanvas()
 
 void CPexamonViewCanvas::OnPaint(wxPaintEvent&)
 {
-    wxPaintDC dc(this);
     if (m_redraw) {
         m_redraw = false;
         m_view->DrawNow();
     }
-    m_view->m_Picture.Paint(dc, CPexamonApp::m_csDraw);
+#ifdef __WXGTK3__
+    // The toolkit's own context of the paint, clipped to what is repainted, is all the picture
+    // needs: the framework's device context around it would be made and unmade for every block.
+    if (cairo_t* cr = GTKPaintContext())
+        m_view->m_Picture.Paint(cr, CPexamonApp::m_csDraw);
+    else
+#endif
+    {
+        wxPaintDC dc(this);
+        m_view->m_Picture.Paint(dc, CPexamonApp::m_csDraw);
+    }
     // A drawing that came between the last taking of the changes and this paint asked for no
     // repaint of its own (one was still due): its part follows with the next frame.
     ShowPictureChanges();
@@ -45,7 +55,8 @@ void CPexamonViewCanvas::ShowPictureChanges()
 {
     // One box per row of cells around what changed in it: a spectrum's curves change a band at
     // the noise floor across the pane and narrow peaks above it, which one box around everything
-    // would turn into the whole pane. A few boxes a block keep the toolkit's region cheap.
+    // would turn into the whole pane. A few boxes a block keep the toolkit's region cheap, and they
+    // join it at once.
     std::vector<wxRect> boxes;
     {
         std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
@@ -65,8 +76,7 @@ void CPexamonViewCanvas::ShowPictureChanges()
             if (r.right > r.left && r.bottom > r.top)
                 boxes.emplace_back(r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
-    for (const wxRect& box : boxes)
-        RefreshRect(box, false);
+    platform::RefreshBoxes(this, boxes);
 }
 
 void CPexamonViewCanvas::OnSize(wxSizeEvent& event)

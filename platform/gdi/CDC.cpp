@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/gdi/LargePages.h"
 #include "platform/gdi/TextLayouts.h"
 
 namespace platform {
@@ -1126,7 +1127,14 @@ bool CDC::CopyPixelsOut(const RECT& r, std::vector<uint32_t>& out)
         return false;
     BeginPixels();
     const size_t w = static_cast<size_t>(r.right - r.left);
-    out.resize(w * static_cast<size_t>(r.bottom - r.top));
+    const size_t n = w * static_cast<size_t>(r.bottom - r.top);
+    if (out.capacity() < n) {
+        // Fresh room, on large pages before its first write.
+        std::vector<uint32_t>().swap(out);
+        out.reserve(n);
+        AskForLargePages(out.data(), n * sizeof(uint32_t));
+    }
+    out.resize(n);
     for (int y = r.top; y < r.bottom; ++y)
         std::memcpy(out.data() + (y - r.top) * w, m_pixels + static_cast<size_t>(y) * m_stride + r.left, w * 4);
     return true;

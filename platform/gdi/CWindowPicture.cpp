@@ -1,13 +1,40 @@
 #include "platform/gdi/CWindowPicture.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <wx/dc.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/bitmap.h>
 
+#include "platform/gdi/LargePages.h"
+
 namespace platform {
+
+namespace {
+
+// The pixels of a picture of a large page or more on large pages where they can be had
+// (LargePages.h), freed with the surface.
+cairo_surface_t* CreateSurface(int width, int height)
+{
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+    const size_t bytes = stride > 0 ? static_cast<size_t>(stride) * static_cast<size_t>(height) : 0;
+    if (bytes >= kLargePage)
+        if (void* data = AllocateOnLargePages(bytes)) {
+            cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data),
+                                                                     CAIRO_FORMAT_RGB24, width, height, stride);
+            static cairo_user_data_key_t owner;
+            if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
+                cairo_surface_set_user_data(s, &owner, data, std::free) == CAIRO_STATUS_SUCCESS)
+                return s;
+            cairo_surface_destroy(s);
+            std::free(data);
+        }
+    return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+}
+
+} // namespace
 
 CWindowPicture::CWindowPicture(std::function<void()> requestRefresh)
     : m_requestRefresh(std::move(requestRefresh))
@@ -29,7 +56,7 @@ void CWindowPicture::Resize(int width, int height, COLORREF fill)
     height = std::max(height, 1);
     if (m_surface && width == m_width && height == m_height)
         return;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_t* s = CreateSurface(width, height);
     cairo_t* cr = cairo_create(s);
     cairo_set_source_rgb(cr, GetRValue(fill) / 255.0, GetGValue(fill) / 255.0, GetBValue(fill) / 255.0);
     cairo_paint(cr);
