@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-10}
 prog=${PEXAMON:-$PWD/build/Pexamon}
 work=$(mktemp -d)
-trap 'kill ${rec_pid:-} ${tone_pid:-} ${snd_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+# The players and the server are gone before their folder goes.
+trap 'kill ${rec_pid:-} ${tone_pid:-} ${snd_pid:-} 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$work/runtime/pulse" "$work/home/.config"
 XDG_RUNTIME_DIR=$work/runtime HOME=$work/home pulseaudio --daemonize=no -n --exit-idle-time=-1 \
   --log-target=stderr --log-level=error \
