@@ -3,6 +3,9 @@
 // FFT speed for about a second on a thread of its own while its window comes up; that test is also
 // timed here on its own, for comparison. Also the resident memory of both once their windows are
 // up. Needs a display (run it under scripts/with-display.sh) and the built programs beside it.
+// As on a desktop, the display has served a program before most rounds: the toolkit probes the
+// GL visuals (and loads the GL driver, tens of MB) only on a display that has not kept its choice
+// yet (the root window's GDK_VISUALS), so the medians leave that probe out for both programs.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
