@@ -294,20 +294,15 @@ std::string PrivateSoundServer::Pactl(const std::string& args) const
     return out;
 }
 
-bool PrivateSoundServer::SetDefault(const std::string& what, const std::string& name) const
+bool PrivateSoundServer::SetDefault(const std::string& what, const std::string& name)
 {
     Pactl("set-default-" + what + " " + name);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    for (;;) {
+    return WaitFor([&] {
         std::string now = Pactl("get-default-" + what);
         while (!now.empty() && (now.back() == '\n' || now.back() == ' '))
             now.pop_back();
-        if (now == name)
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return now == name;
+    });
 }
 
 bool PrivateSoundServer::SinkHasInput(const std::string& sinkName) const

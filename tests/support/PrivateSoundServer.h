@@ -37,8 +37,8 @@ public:
     std::string Pactl(const std::string& args) const;
     // Makes the sink or source of that name the server's default (`what`: "sink" or "source")
     // and returns once the server says so: PipeWire's session manager takes the new default in
-    // after pactl has returned. False when it does not within the start limit.
-    bool SetDefault(const std::string& what, const std::string& name) const;
+    // after pactl has returned. False when it does not within the start limit or the server ends.
+    bool SetDefault(const std::string& what, const std::string& name);
 
     // Every process of the server (its bus, graph and session manager too).
     const std::vector<pid_t>& Processes() const { return m_pids; }
