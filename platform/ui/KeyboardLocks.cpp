@@ -1,32 +1,25 @@
 #include "platform/ui/KeyboardLocks.h"
 
-#include <dlfcn.h>
+#include "platform/ui/ToolkitCall.h"
 
 namespace platform {
 
 namespace {
 
-// The toolkit's keymap calls, found in the process (the toolkit is loaded by the framework), so
-// that no toolkit headers are needed here.
+// The toolkit's keymap calls (ToolkitCall.h).
 using KeymapFor = void* (*)(void* display);
 using DefaultDisplay = void* (*)();
 using LockState = int (*)(void* keymap);
-
-template <class F>
-F Find(const char* name)
-{
-    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
 
 } // namespace
 
 KeyboardLocks ReadKeyboardLocks()
 {
-    static const auto display = Find<DefaultDisplay>("gdk_display_get_default");
-    static const auto keymapFor = Find<KeymapFor>("gdk_keymap_get_for_display");
-    static const auto caps = Find<LockState>("gdk_keymap_get_caps_lock_state");
-    static const auto num = Find<LockState>("gdk_keymap_get_num_lock_state");
-    static const auto scroll = Find<LockState>("gdk_keymap_get_scroll_lock_state");
+    static const auto display = FindToolkitCall<DefaultDisplay>("gdk_display_get_default");
+    static const auto keymapFor = FindToolkitCall<KeymapFor>("gdk_keymap_get_for_display");
+    static const auto caps = FindToolkitCall<LockState>("gdk_keymap_get_caps_lock_state");
+    static const auto num = FindToolkitCall<LockState>("gdk_keymap_get_num_lock_state");
+    static const auto scroll = FindToolkitCall<LockState>("gdk_keymap_get_scroll_lock_state");
     KeyboardLocks locks;
     if (!display || !keymapFor)
         return locks;

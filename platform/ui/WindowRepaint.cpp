@@ -1,25 +1,18 @@
 #include "platform/ui/WindowRepaint.h"
 
-#include <dlfcn.h>
-
 #include <cairo.h>
 #include <wx/window.h>
+
+#include "platform/ui/ToolkitCall.h"
 
 namespace platform {
 
 namespace {
 
-// The toolkit's calls, found in the process (the framework loads the toolkit), so that no toolkit
-// headers are needed here.
+// The toolkit's calls (ToolkitCall.h).
 using InvalidateRegion = void (*)(void* window, const cairo_region_t* region, int children);
 using IsMapped = int (*)(void* widget);
 using WindowOf = void* (*)(void* widget);
-
-template <class F>
-F Find(const char* name)
-{
-    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
 
 } // namespace
 
@@ -28,9 +21,9 @@ void RefreshBoxes(wxWindow* window, const std::vector<wxRect>& boxes)
     if (!window || boxes.empty())
         return;
 #ifdef __WXGTK3__
-    static const auto invalidate = Find<InvalidateRegion>("gdk_window_invalidate_region");
-    static const auto mapped = Find<IsMapped>("gtk_widget_get_mapped");
-    static const auto windowOf = Find<WindowOf>("gtk_widget_get_window");
+    static const auto invalidate = FindToolkitCall<InvalidateRegion>("gdk_window_invalidate_region");
+    static const auto mapped = FindToolkitCall<IsMapped>("gtk_widget_get_mapped");
+    static const auto windowOf = FindToolkitCall<WindowOf>("gtk_widget_get_window");
     if (invalidate && mapped && windowOf && window->m_wxwindow &&
         window->GetLayoutDirection() != wxLayout_RightToLeft) {
         // What the framework's refresh of one box does, for all of them in one region.
