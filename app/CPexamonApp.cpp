@@ -10,6 +10,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "platform/files/DocumentsFolder.h"
+#include "platform/gdi/TextLayouts.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/MessageBox.h"
 #include "app/frame/CMainFrame.h"
@@ -78,6 +79,13 @@ CPexamonApp::~CPexamonApp() = default;
 CPexamonApp* CPexamonApp::Get()
 {
     return dynamic_cast<CPexamonApp*>(wxAppConsole::GetInstance());
+}
+
+bool CPexamonApp::Initialize(int& argc, wxChar** argv)
+{
+    // The fonts are read while the toolkit connects to the display and the main window is built.
+    platform::TextLayouts::StartReadingFonts();
+    return wxApp::Initialize(argc, argv);
 }
 
 bool CPexamonApp::OnInit()

@@ -37,6 +37,7 @@ public:
     static CPexamonApp* Get();
 
     // wx's entry: the start-up runs from inside the event loop, so that its messages can be shown.
+    bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     int OnExit() override;
     // Every handler the loop calls; after one of a command or of the user's input the main

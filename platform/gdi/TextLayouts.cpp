@@ -61,6 +61,12 @@ Cache& ThreadCache()
 
 } // namespace
 
+void TextLayouts::StartReadingFonts()
+{
+    // The first font map of the thread starts the reading; the window's toolkit uses the same one.
+    pango_cairo_font_map_get_default();
+}
+
 PangoContext* TextLayouts::Context() { return ThreadCache().context; }
 
 PangoLayout* TextLayouts::Get(const CFont& font, const std::string& utf8)

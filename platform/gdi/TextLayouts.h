@@ -12,6 +12,10 @@ class CFont;
 
 class TextLayouts {
 public:
+    // Has the toolkit read the font configuration on a thread of its own, from now on. Called first
+    // thing at start-up, the window's first label then finds the fonts known instead of waiting
+    // for them (about 10 ms).
+    static void StartReadingFonts();
     // The calling thread's context for raster output (grey antialiased glyphs, hinted metrics).
     static PangoContext* Context();
     // A shaped layout of utf8 in font, owned by the cache; valid until the next call on this thread.
