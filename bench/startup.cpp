@@ -11,11 +11,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -35,19 +37,30 @@ bool WindowShown(const std::string& title, pid_t pid)
     return std::system(cmd.c_str()) == 0;
 }
 
-long ResidentKiB(pid_t pid)
+// The resident memory and its three kinds: anonymous (heap, stacks, pictures), pages of mapped
+// files (libraries, fonts) and shared memory (the display's image transfers).
+struct Resident {
+    long total = -1, anon = -1, file = -1, shmem = -1;
+};
+
+Resident ResidentKiB(pid_t pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    Resident r;
     std::string line;
+    const std::pair<const char*, long Resident::*> fields[] = {
+        {"VmRSS:", &Resident::total}, {"RssAnon:", &Resident::anon},
+        {"RssFile:", &Resident::file}, {"RssShmem:", &Resident::shmem}};
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
+        for (const auto& [name, field] : fields)
+            if (line.rfind(name, 0) == 0)
+                r.*field = std::atol(line.c_str() + std::strlen(name));
+    return r;
 }
 
 struct Run {
     double ms = -1;
-    long rssKiB = -1;
+    Resident rss;
 };
 
 Run StartAndTime(const std::vector<std::string>& argv, const std::string& title)
@@ -70,7 +83,7 @@ Run StartAndTime(const std::vector<std::string>& argv, const std::string& title)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    run.rssKiB = ResidentKiB(pid);
+    run.rss = ResidentKiB(pid);
     kill(pid, SIGTERM);
     int st = 0;
     waitpid(pid, &st, 0);
@@ -97,7 +110,7 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", config, 1);
 
     std::vector<double> pexamon, minimal, speedTest;
-    long rss = -1, rssMinimal = -1;
+    Resident rss, rssMinimal;
     for (int i = 0; i < rounds; ++i) {
         std::vector<std::string> p = {folder + "/Pexamon"};
         if (!sample.empty())
@@ -114,8 +127,8 @@ int main(int argc, char** argv)
         }
         pexamon.push_back(a.ms);
         minimal.push_back(b.ms);
-        rss = a.rssKiB;
-        rssMinimal = b.rssKiB;
+        rss = a.rss;
+        rssMinimal = b.rss;
     }
     const double p = Median(pexamon), m = Median(minimal), s = Median(speedTest);
     std::printf("start-up to the main window shown, median of %d rounds:\n", rounds);
@@ -123,7 +136,10 @@ int main(int argc, char** argv)
     std::printf("  ratio: %.2f (goal: at most 1.5)\n", p / m);
     std::printf("resident memory after start-up: Pexamon %ld KiB, minimal wx frame %ld KiB: ratio %.2f (goal: at most "
                 "1.25)\n",
-                rss, rssMinimal, rssMinimal > 0 ? double(rss) / rssMinimal : -1.0);
+                rss.total, rssMinimal.total, rssMinimal.total > 0 ? double(rss.total) / rssMinimal.total : -1.0);
+    for (const auto& [name, r] : {std::pair<const char*, Resident>{"Pexamon", rss}, {"minimal wx frame", rssMinimal}})
+        std::printf("  %s: anonymous %ld KiB, mapped files %ld KiB, shared memory %ld KiB\n", name, r.anon, r.file,
+                    r.shmem);
     std::string rm = std::string("rm -rf ") + config;
     return std::system(rm.c_str()) == 0 ? 0 : 0;
 }
