@@ -102,6 +102,9 @@ bool CMainFrame::OnCreate()
     SetOwnFont(GetFont());
     SetOwnForegroundColour(GetForegroundColour());
     SetOwnBackgroundColour(GetBackgroundColour());
+    // Nothing erases the frame's own client area (no handler, no themed background), so the
+    // framework need not make that paint context at all for each repaint of the view's window.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
 
     platform::RECT rc;
     if (LoadWindowPos(rc))

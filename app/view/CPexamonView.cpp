@@ -30,7 +30,7 @@ CPexamonView::CPexamonView()
           // only a repaint is queued, so the drawing thread never waits for this one.
           std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
           if (CPexamonViewCanvas* canvas = m_pCanvas)
-              canvas->CallAfter([canvas] { canvas->ShowPictureChanges(); });
+              canvas->ShowPictureChangesSoon();
       })
 {
     auto& profile = platform::Profile::Instance();

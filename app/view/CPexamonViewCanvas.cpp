@@ -79,6 +79,14 @@ void CPexamonViewCanvas::ShowPictureChanges()
     platform::RefreshBoxes(this, boxes);
 }
 
+void CPexamonViewCanvas::ShowPictureChangesSoon()
+{
+    // Once for every drawing the picture asks to have shown: that call wakes the window thread for
+    // it alone, where a framework event would also send idle events to every window.
+    if (!m_showChanges.Post())
+        CallAfter([this] { ShowPictureChanges(); });
+}
+
 void CPexamonViewCanvas::OnSize(wxSizeEvent& event)
 {
     const wxSize size = GetClientSize();

@@ -4,6 +4,8 @@
 // refresh thread's pictures are just shown.
 #include <wx/window.h>
 
+#include "platform/ui/MainLoopCall.h"
+
 class CPexamonView;
 
 class CPexamonViewCanvas : public wxWindow {
@@ -16,6 +18,8 @@ public:
     // Asks for a repaint of the part of the window whose picture changed since it was last shown:
     // a live block redraws its curves, not the frame, the axes and the labels around them.
     void ShowPictureChanges();
+    // Asks from any thread, under the drawing lock, for ShowPictureChanges on the window thread.
+    void ShowPictureChangesSoon();
 
 private:
     void OnPaint(wxPaintEvent& event);
@@ -25,4 +29,5 @@ private:
 
     CPexamonView* m_view;
     bool m_redraw = true;
+    platform::MainLoopCall m_showChanges{[this] { ShowPictureChanges(); }};
 };
