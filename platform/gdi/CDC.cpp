@@ -786,6 +786,23 @@ int CDC::Rectangle(int left, int top, int right, int bottom)
             return 1;
         BeginPixels();
         const uint32_t pen = ToPixel(m_penColor), brush = ToPixel(m_brushColor);
+        if (!invert && !m_brushNull) {
+            // Every row between the top and bottom edges is the same run of pixels: made once,
+            // it is copied into each row.
+            const int width = c.right - c.left;
+            uint32_t inner[kOwnFillWidth];
+            for (int x = c.left; x < c.right; ++x)
+                inner[x - c.left] = x == r.left || x == x1 ? pen : brush;
+            for (int y = c.top; y < c.bottom; ++y) {
+                uint32_t* row = m_pixels + static_cast<size_t>(y) * m_stride + c.left;
+                if (y == r.top || y == y1)
+                    FillPixels(row, width, pen);
+                else
+                    std::memcpy(row, inner, static_cast<size_t>(width) * sizeof *row);
+            }
+            EndPixels();
+            return 1;
+        }
         for (int y = c.top; y < c.bottom; ++y) {
             uint32_t* row = m_pixels + static_cast<size_t>(y) * m_stride;
             const bool edgeRow = y == r.top || y == y1;
