@@ -785,10 +785,11 @@ int CDC::Rectangle(int left, int top, int right, int bottom)
         if (Empty(c))
             return 1;
         BeginPixels();
-        const uint32_t pen = ToPixel(m_penColor), brush = ToPixel(m_brushColor);
+        const uint32_t pen = ToPixel(m_penColor);
         if (!invert && !m_brushNull) {
             // Every row between the top and bottom edges is the same run of pixels: made once,
             // it is copied into each row.
+            const uint32_t brush = ToPixel(m_brushColor);
             const int width = c.right - c.left;
             uint32_t inner[kOwnFillWidth];
             for (int x = c.left; x < c.right; ++x)
@@ -803,6 +804,7 @@ int CDC::Rectangle(int left, int top, int right, int bottom)
             EndPixels();
             return 1;
         }
+        // Inverted, or an outline only: the inner pixels of an outline stay as they are.
         for (int y = c.top; y < c.bottom; ++y) {
             uint32_t* row = m_pixels + static_cast<size_t>(y) * m_stride;
             const bool edgeRow = y == r.top || y == y1;
@@ -824,11 +826,6 @@ int CDC::Rectangle(int left, int top, int right, int bottom)
             }
             if (r.left >= c.left)
                 row[r.left] = pen;
-            if (!m_brushNull) {
-                const int a = std::max(c.left, r.left + 1), b = std::min(c.right, x1);
-                if (a < b)
-                    FillPixels(row + a, b - a, brush);
-            }
             if (x1 < c.right)
                 row[x1] = pen;
         }
