@@ -4,6 +4,7 @@
 #include "app/CommandIds.h"
 #include "app/CPexamonApp.h"
 #include "app/CPexamonDocTemplate.h"
+#include "app/document/CPexamonDoc.h"
 
 CPexamonDocManager::CPexamonDocManager()
     : wxDocManager(0, false)
@@ -49,14 +50,22 @@ wxDocument* CPexamonDocManager::CreateDocument(const wxString& path, long flags)
         if ((flags & wxDOC_NEW) || path.empty())
             return doc;
     }
-    if (!doc->OnSaveModified())
+    // A file that cannot be opened, or a question cancelled, leaves the document on the file it
+    // shows, with that file's markers.
+    auto* pexamonDoc = wxDynamicCast(doc, CPexamonDoc);
+    auto stay = [pexamonDoc] {
+        if (pexamonDoc)
+            pexamonDoc->TakeBackMarkers();
         return nullptr;
+    };
+    if (!doc->OnSaveModified())
+        return stay();
     if ((flags & wxDOC_NEW) || path.empty()) {
         if (!doc->OnNewDocument())
-            return nullptr;
+            return stay();
     } else {
         if (!doc->OnOpenDocument(path))
-            return nullptr;
+            return stay();
         doc->SetFilename(path, true);
         doc->SetTitle(wxFileNameFromPath(path));
         AddFileToHistory(path);

@@ -179,6 +179,10 @@ public:
     int SaveMarkers();
     int IsMarkerFileCurrent();
     void ClearMarkers();
+    // The document lets the table go before it closes or replaces its file: the table is emptied
+    // and stands for no file, so a second question on the way out writes nothing over the file.
+    // A load gives it a file again, and so does the user's next edit of the table.
+    void ReleaseMarkers();
     // nBlockAlign, with 0 replaced by 4 (and stored back).
     int BlockAlign();
 
@@ -339,6 +343,7 @@ public:
     int SelChannel = 0;
     int SelIndex[2] = {};
     int MarkerDragState = 0;
+    int MarkersReleased = 0;
 
     // Spectrum cursor.
     int CursorState = 0;

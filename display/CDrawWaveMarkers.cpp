@@ -102,6 +102,7 @@ void CDrawWave::LoadMarkers(int flag)
     }
     if (!ReadMarkerFile(path, MarkerTable))
         ClearMarkers();
+    MarkersReleased = 0;
     MarkerDragState = 0;
     if (flag == 1) {
         SelChannel = 0;
@@ -124,9 +125,16 @@ void CDrawWave::ReadInUse(platform::File& file, MarkerTableRecord& t)
 void CDrawWave::ClearMarkers()
 {
     MarkerTable = MarkerTableRecord{};
+    MarkersReleased = 0;
     std::string path;
     if (GetMarkerFilePath(path))
         MarkerPath = path;
+}
+
+void CDrawWave::ReleaseMarkers()
+{
+    ClearMarkers();
+    MarkersReleased = 1;
 }
 
 int CDrawWave::IsMarkerFileCurrent()
@@ -155,7 +163,7 @@ int CDrawWave::SaveMarkers()
     {
         // The table written is the one compared: no block of the refresh thread falls between.
         std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
-        if (!GetMarkerFilePath(path) || IsMarkerFileCurrent())
+        if (MarkersReleased || !GetMarkerFilePath(path) || IsMarkerFileCurrent())
             return 1;
         // A table read from a ".tim" file is written as ".mkf", which is read first from then on.
         path = ChangeExtension(path, "mkf");

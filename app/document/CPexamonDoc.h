@@ -80,6 +80,9 @@ public:
     // The last stop or save question ended in a cancel: a recording stopped by StopAll is still unsaved.
     bool SaveCancelled() const { return m_bSaveCancelled; }
     bool OnSaveModified() override { return SaveModified(); }
+    // The document stays on its file after the save question let its markers go (an open that
+    // failed or was cancelled, a job given up): the view shows them again from the marker file.
+    void TakeBackMarkers();
     bool OnOpenDocument(const wxString& path) override;
     // Saves the current sound under a new name: the recording file is moved there, any other
     // file copied. False when nothing was saved (the user has been told why).

@@ -123,11 +123,12 @@ bool CPexamonDoc::OnSaveDocument(const wxString& wxPath)
     if (!saved)
         return false;
     // The markers belong to the sound: they go where it went, and are shown from there.
-    const bool markersWent = SaveMarkerFileWith(source, target, move);
+    SaveMarkerFileWith(source, target, move);
     Modify(false);
     m_CurrentPath = target;
     OnOpenDocument(wxPath);
-    if (CPexamonView* view = GetView(); view && markersWent) {
+    // The markers shown are those stored with the sound where it now lies (none when none went).
+    if (CPexamonView* view = GetView()) {
         std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
         view->m_graph.LoadMarkers(1);
     }
@@ -320,7 +321,7 @@ bool CPexamonDoc::SaveModified()
             return false;
         }
         std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
-        view->m_graph.ClearMarkers();
+        view->m_graph.ReleaseMarkers();
     }
     if (!IsModified())
         return true;
@@ -343,6 +344,16 @@ bool CPexamonDoc::SaveModified()
             return true;
         }
     }
+}
+
+void CPexamonDoc::TakeBackMarkers()
+{
+    CPexamonView* view = GetView();
+    if (!view || !m_bLoaded)
+        return;
+    std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+    if (view->m_graph.MarkersReleased)
+        view->m_graph.LoadMarkers(1);
 }
 
 void CPexamonDoc::OnSettings(wxCommandEvent&)

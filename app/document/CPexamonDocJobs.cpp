@@ -52,8 +52,10 @@ void CPexamonDoc::OnWaveletFilter(wxCommandEvent&)
                               platform::MB_OK | platform::MB_ICONWARNING);
         return;
     }
-    if (!SaveModified())
+    if (!SaveModified()) {
+        TakeBackMarkers();
         return;
+    }
     CPexamonView* view = GetView();
     if (view) {
         std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
@@ -63,8 +65,10 @@ void CPexamonDoc::OnWaveletFilter(wxCommandEvent&)
 
     CWaveletFilterDlg dlg;
     dlg.SetParams(w.m_FilterWavelet, w.m_Level, static_cast<int>(m_OpenedFormat.nSamplesPerSec));
-    if (dlg.DoModal() != platform::IDOK)
+    if (dlg.DoModal() != platform::IDOK) {
+        TakeBackMarkers();
         return;
+    }
     dlg.GetParams(w.m_FilterWavelet, w.m_Level);
     if (view) {
         std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
@@ -94,6 +98,7 @@ void CPexamonDoc::OnWaveletFilter(wxCommandEvent&)
         // A cancelled or failed filter leaves the current file as it was; the engine reads it again.
         WAVEFORMATEX format;
         w.ReadWaveFormat(source, format);
+        TakeBackMarkers();
     }
     if (view)
         view->Invalidate();

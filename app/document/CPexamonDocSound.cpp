@@ -62,8 +62,10 @@ void CPexamonDoc::OnRecord(wxCommandEvent&)
         return;
     // An unsaved recording lives in the file the new one would overwrite: it is asked for first,
     // and a question closed without an answer records nothing.
-    if (IsModified() && (!SaveModified() || IsModified()))
+    if (IsModified() && (!SaveModified() || IsModified())) {
+        TakeBackMarkers();
         return;
+    }
     // A start that fails leaves the document and the engine on the file they had.
     const std::string enginePath = m_Wave.m_CurrentPath;
     const WAVEFORMATEX engineFormat = m_Wave.m_WaveFormat;
@@ -236,6 +238,7 @@ int CPexamonDoc::StopAll()
         }
         if (finished) {
             SaveModified();
+            TakeBackMarkers();
         } else {
             // The engine has told why the recording file holds no good sound: it is not offered.
             // A recording moved away while it grew is whole where it went, and shown from there.
