@@ -1,0 +1,690 @@
+// What a user leaves behind must not change what comes next: every pair of a state (a fresh
+// start, a mono file before, monitoring and after it, a recording saved or not, play and loop,
+// a failed open, a zoomed waveform) and a next step (each display, export, split, blanks, range
+// copy, file information, preview, quitting and starting again) is run through the menus of the
+// running program, and each result is checked against the file's own truth: what soxi says of
+// what was written, the open file's bytes, the marker file's bytes, the spectrum of the sound.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <wx/menu.h>
+#include <wx/printdlg.h>
+#include <wx/prntbase.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
+#include <wx/xrc/xmlres.h>
+
+#include "AppGui.h"
+#include "CloseRequest.h"
+#include "app/CommandIds.h"
+#include "app/dialogs/CAsciiSaveDlg.h"
+#include "app/dialogs/CAutoBlankDlg.h"
+#include "app/dialogs/CDividDlg.h"
+#include "app/dialogs/CFileInfoDlg.h"
+#include "app/document/CPexamonDoc.h"
+#include "app/frame/CMainFrame.h"
+#include "app/view/CPexamonView.h"
+#include "app/view/CPexamonViewCanvas.h"
+#include "display/RangeFile.h"
+#include "platform/profile/Profile.h"
+#include "platform/ui/FileDialog.h"
+#include "support/CommandOutput.h"
+#include "support/LiveSinkSuite.h"
+#include "support/MessageCapture.h"
+#include "support/WaveFiles.h"
+#include "support/WhenShown.h"
+
+using apptest::App;
+using apptest::Pump;
+using apptest::PumpUntil;
+using testsupport::WhenShown;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRate = 44100;
+// The file every row leaves shown: 1 s of tone (2000 Hz left, 1000 Hz right), 1.5 s of silence,
+// 1 s of tone, 1.5 s of silence; two markers on each channel beside it.
+constexpr int64_t kFrames = 5 * kRate;
+constexpr int64_t kMarks[2] = {30000, 150000};
+
+CPexamonDoc& Doc()
+{
+    return *CPexamonApp::m_pDoc;
+}
+
+CPexamonView& View()
+{
+    return *CPexamonApp::m_pView;
+}
+
+int Sox(const std::string& args)
+{
+    return std::system(("sox -D -q " + args).c_str());
+}
+
+std::string Soxi(const std::string& option, const std::string& file)
+{
+    std::string out = testsupport::CommandOutput("soxi " + option + " '" + file + "' 2>/dev/null");
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+// A menu item chosen with the keyboard, as a user does: true when the item was enabled and ran,
+// false when it was greyed (the menu is then closed with Escape). Each key waits for the menu to
+// open or close, however slowly the machine answers.
+bool Menu(char menu, char item, int id)
+{
+    wxFrame* frame = App().MainFrame();
+    EXPECT_NE(frame, nullptr);
+    if (!frame)
+        return false;
+    frame->Raise();
+    int opened = 0, closed = 0;
+    auto onOpen = [&](wxMenuEvent& e) {
+        opened++;
+        e.Skip();
+    };
+    auto onClose = [&](wxMenuEvent& e) {
+        closed++;
+        e.Skip();
+    };
+    frame->Bind(wxEVT_MENU_OPEN, onOpen);
+    frame->Bind(wxEVT_MENU_CLOSE, onClose);
+    wxUIActionSimulator sim;
+    const wxRect r = frame->GetScreenRect();
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    Pump(50);
+    sim.Char(menu, wxMOD_ALT);
+    EXPECT_TRUE(PumpUntil([&] { return opened > 0; }, 10000)) << "the menu of " << menu << " opens";
+    Pump(50);
+    const bool enabled = frame->GetMenuBar()->IsEnabled(id);
+    if (enabled)
+        sim.Char(item);
+    else
+        sim.Char(WXK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([&] { return closed > 0; }, 10000)) << "the menu of " << menu << " closes";
+    Pump(50);
+    // The frame may be gone: the item ended the program.
+    if (App().MainFrame() == frame) {
+        frame->Unbind(wxEVT_MENU_OPEN, onOpen);
+        frame->Unbind(wxEVT_MENU_CLOSE, onClose);
+    }
+    return enabled;
+}
+
+void Command(int id)
+{
+    wxCommandEvent e(wxEVT_MENU, id);
+    App().MainFrame()->GetEventHandler()->ProcessEvent(e);
+}
+
+void ClickOk(wxDialog& d)
+{
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(&d);
+    d.ProcessWindowEvent(ok);
+}
+
+// The window has painted its picture afresh.
+void Drawn()
+{
+    wxWindow* canvas = View().GetCanvas();
+    int paints = 0;
+    auto onPaint = [&](wxPaintEvent& e) {
+        paints++;
+        e.Skip();
+    };
+    canvas->Bind(wxEVT_PAINT, onPaint);
+    canvas->Refresh();
+    EXPECT_TRUE(PumpUntil([&] { return paints > 0; }, 5000)) << "the view paints";
+    canvas->Unbind(wxEVT_PAINT, onPaint);
+    Pump(50);
+}
+
+struct Truth {
+    std::string wave;            // the file shown
+    std::vector<uint8_t> bytes;  // its bytes
+    std::vector<uint8_t> markers;
+    int rate = 0, bits = 0, channels = 0;
+    int64_t frames = 0;
+};
+
+MarkerTableRecord Markers()
+{
+    std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+    return View().m_graph.MarkerTable;
+}
+
+std::vector<uint8_t> MarkerTableBytes(const MarkerTableRecord& t)
+{
+    std::vector<uint8_t> out;
+    auto put = [&](const void* p, size_t n) {
+        out.insert(out.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+    };
+    put(t.Count, sizeof t.Count);
+    put(t.Position, sizeof t.Position);
+    put(t.InUse, sizeof t.InUse);
+    return out;
+}
+
+class StateMatrix;
+using Action = std::function<void(StateMatrix&)>;
+
+struct Row {
+    const char* name;
+    Action enter;
+};
+
+struct Column {
+    const char* name;
+    Action step;
+};
+
+class StateMatrix : public testsupport::LiveSinkSuite<::testing::TestWithParam<std::tuple<int, int>>> {
+public:
+    static const std::vector<Row>& Rows();
+    static const std::vector<Column>& Columns();
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server->Ready());
+        auto& p = apptest::LiveSoundSettings(session.Dir().File("temp.wav"));
+        p.WriteInt("Parameter", "RecParamDef", CWaveWnd::PresetCd);
+        // A save dialog that a step does not answer itself is cancelled.
+        previousDialog = platform::SetFileDialogPresenter(
+            [](const platform::FileDialogRequest&) { return std::optional<std::string>(); });
+        stereo = session.Dir().File("Documents/take.wav");
+        const std::string tone = session.Dir().File("tone.wav"), quiet = session.Dir().File("quiet.wav");
+        ASSERT_EQ(Sox("-n -r 44100 -c 1 -b 16 " + tone + ".l.wav synth 1 sine 2000 vol 0.5"), 0);
+        ASSERT_EQ(Sox("-n -r 44100 -c 1 -b 16 " + tone + ".r.wav synth 1 sine 1000 vol 0.5"), 0);
+        ASSERT_EQ(Sox("-M " + tone + ".l.wav " + tone + ".r.wav " + tone), 0);
+        ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + quiet + " trim 0 1.5"), 0);
+        ASSERT_EQ(Sox(tone + " " + quiet + " " + tone + " " + quiet + " " + stereo), 0);
+        MarkerTableRecord marks{};
+        for (int c = 0; c < 2; c++) {
+            marks.Count[c] = 2;
+            for (int i = 0; i < 2; i++) {
+                marks.Position[c][i] = kMarks[i];
+                marks.InUse[c][i] = 1;
+            }
+        }
+        const auto markerBytes = MarkerTableBytes(marks);
+        std::ofstream(session.Dir().File("Documents/take.mkf"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(markerBytes.data()), static_cast<std::streamsize>(markerBytes.size()));
+        mono = session.Dir().File("Documents/mono.wav");
+        ASSERT_EQ(Sox("-n -r 22050 -c 1 -b 8 " + mono + " synth 2 sine 3000 vol 0.5"), 0);
+        bad = session.Dir().File("Documents/bad.wav");
+        std::ofstream(bad, std::ios::binary) << "RIFF\x10\0\0\0WAVEjunk and nothing more";
+    }
+    void TearDown() override
+    {
+        // Whatever is left unsaved is given up at the end.
+        messages.answers.assign(8, platform::IDNO);
+        session.Stop();
+        platform::SetFileDialogPresenter(previousDialog);
+    }
+
+    // The row's state is left; what the steps check against is read from the disk now.
+    void Remember()
+    {
+        truth.wave = Doc().m_CurrentPath;
+        truth.bytes = testsupport::ReadBytes(truth.wave);
+        const std::string mkf = fs::path(truth.wave).replace_extension(".mkf").string();
+        truth.markers = fs::exists(mkf) ? testsupport::ReadBytes(mkf) : std::vector<uint8_t>();
+        truth.rate = std::atoi(Soxi("-r", truth.wave).c_str());
+        truth.bits = std::atoi(Soxi("-b", truth.wave).c_str());
+        truth.channels = std::atoi(Soxi("-c", truth.wave).c_str());
+        truth.frames = std::atoll(Soxi("-s", truth.wave).c_str());
+        ASSERT_GT(truth.frames, 0) << truth.wave;
+        messages.messages.clear();
+    }
+    std::string MarkerFile() const { return fs::path(truth.wave).replace_extension(".mkf").string(); }
+    bool Running() const
+    {
+        const CWaveWnd& w = Doc().m_Wave;
+        return w.m_Monitoring || w.m_Recording || w.m_PlayPressed || w.m_Looping;
+    }
+    void ExpectFormatOf(const std::string& file)
+    {
+        EXPECT_EQ(std::atoi(Soxi("-r", file).c_str()), truth.rate) << file;
+        EXPECT_EQ(std::atoi(Soxi("-b", file).c_str()), truth.bits) << file;
+        EXPECT_EQ(std::atoi(Soxi("-c", file).c_str()), truth.channels) << file;
+    }
+    void Record(double seconds)
+    {
+        ASSERT_TRUE(Menu('s', 'r', ID_RECORD));
+        ASSERT_EQ(Doc().m_Wave.m_Recording, 1) << "the record item";
+        const double rate = Doc().m_Wave.m_WaveFormat.nAvgBytesPerSec;
+        ASSERT_TRUE(PumpUntil([&] { return Doc().m_Wave.m_RecordedBytes >= seconds * rate; }, 20000));
+    }
+    // The recording preset as the user chose it in the settings before this start.
+    bool Start(int preset, const std::string& file)
+    {
+        platform::Profile::Instance().WriteInt("Parameter", "RecParamDef", preset);
+        return session.Start(file);
+    }
+    void Monitor()
+    {
+        ASSERT_TRUE(Menu('s', 'm', ID_MONITOR));
+        ASSERT_EQ(Doc().m_Wave.m_Monitoring, 1) << "the monitor item";
+        ASSERT_TRUE(PumpUntil([] { return Doc().m_Wave.m_CapturedBytes > 0; }, 5000));
+        Drawn();
+        Pump(300);
+    }
+
+    apptest::Session session;
+    testsupport::MessageCapture messages;
+    platform::FileDialogPresenter previousDialog;
+    std::string stereo, mono, bad;
+    Truth truth;
+};
+
+void Open(const std::string& file)
+{
+    ASSERT_TRUE(App().OpenDocumentFile(file));
+    Drawn();
+}
+
+void Stop()
+{
+    ASSERT_TRUE(Menu('s', 's', ID_STOP));
+    ASSERT_TRUE(PumpUntil([] { return !Doc().m_Wave.m_Monitoring && !Doc().m_Wave.m_Looping && !Doc().m_Wave.m_PlayPressed; }, 5000));
+    Pump(200);
+}
+
+const std::vector<Row>& StateMatrix::Rows()
+{
+    static const std::vector<Row> rows = {
+        {"AFreshStart", [](StateMatrix& m) { ASSERT_TRUE(m.session.Start(m.stereo)); }},
+        {"AMonoFileBefore",
+         [](StateMatrix& m) {
+             ASSERT_TRUE(m.session.Start(m.mono));
+             Menu('v', 'f', ID_FFT_DISPLAY);
+             Drawn();
+             Open(m.stereo);
+         }},
+        {"MonitoringWithAMonoPreset",
+         [](StateMatrix& m) {
+             ASSERT_TRUE(m.Start(CWaveWnd::PresetTelephone, m.stereo));
+             m.Monitor();
+         }},
+        {"AfterMonitoringWithAMonoPreset",
+         [](StateMatrix& m) {
+             ASSERT_TRUE(m.Start(CWaveWnd::PresetTelephone, m.stereo));
+             m.Monitor();
+             Stop();
+         }},
+        {"AfterMonitoringWithAStereoPreset",
+         [](StateMatrix& m) {
+             ASSERT_TRUE(m.Start(CWaveWnd::PresetCd, m.stereo));
+             m.Monitor();
+             Stop();
+         }},
+        {"ARecordingSaved",
+         [](StateMatrix& m) {
+             ASSERT_TRUE(m.session.Start());
+             m.Record(1.0);
+             const std::string saved = m.session.Dir().File("Documents/rec.wav");
+             platform::SetFileDialogPresenter(
+                 [saved](const platform::FileDialogRequest&) { return std::optional<std::string>(saved); });
+             m.messages.answers = {platform::IDYES};
+             Stop();
+             ASSERT_EQ(Doc().m_CurrentPath, saved);
+             platform::SetFileDialogPresenter(
+                 [](const platform::FileDialogRequest&) { return std::optional<std::string>(); });
+             Drawn();
+         }},
+        {"ARecordingNotSaved",
+         [](StateMatrix& m) {
+             ASSERT_TRUE(m.session.Start(m.stereo));
+             m.Record(1.0);
+             m.messages.answers = {platform::IDNO};
+             Stop();
+             ASSERT_FALSE(Doc().IsModified());
+             Drawn();
+         }},
+        {"AfterPlay",
+         [](StateMatrix& m) {
+             ASSERT_TRUE(m.session.Start(m.stereo));
+             ASSERT_TRUE(Menu('s', 'p', ID_PLAY));
+             ASSERT_TRUE(PumpUntil([] { return Doc().m_Wave.m_Position > 0; }, 5000)) << "the play item";
+             Stop();
+         }},
+        {"LoopPlaying",
+         [](StateMatrix& m) {
+             ASSERT_TRUE(m.session.Start(m.stereo));
+             // The sound menu's letter L also marks the level items: the command goes as the tool bar sends it.
+             Command(ID_LOOP_PLAY);
+             ASSERT_EQ(Doc().m_Wave.m_Looping, 1) << "the loop play item";
+             Pump(400);
+         }},
+        {"AfterLoopPlay",
+         [](StateMatrix& m) {
+             ASSERT_TRUE(m.session.Start(m.stereo));
+             // The sound menu's letter L also marks the level items: the command goes as the tool bar sends it.
+             Command(ID_LOOP_PLAY);
+             ASSERT_EQ(Doc().m_Wave.m_Looping, 1) << "the loop play item";
+             Pump(400);
+             Stop();
+         }},
+        {"AFailedOpen",
+         [](StateMatrix& m) {
+             ASSERT_TRUE(m.session.Start(m.stereo));
+             m.messages.answers = {platform::IDOK};
+             EXPECT_FALSE(App().OpenDocumentFile(m.bad));
+             EXPECT_EQ(m.messages.messages.size(), 1u) << "the file is told bad once";
+             Drawn();
+         }},
+        {"AZoomedWaveform",
+         [](StateMatrix& m) {
+             ASSERT_TRUE(m.session.Start(m.stereo));
+             Menu('v', 'w', ID_WAVE_DISPLAY);
+             View().GetCanvas()->SetFocus();
+             apptest::PointAt(View().GetCanvas());
+             wxUIActionSimulator sim;
+             for (int i = 0; i < 3; i++) {
+                 const double before = View().m_graph.WaveRange;
+                 sim.KeyDown(WXK_UP, wxMOD_CONTROL);
+                 EXPECT_TRUE(PumpUntil([&] { return View().m_graph.WaveRange != before; }, 3000)) << "Ctrl+Up zooms in";
+                 sim.KeyUp(WXK_UP, wxMOD_CONTROL);
+                 Pump(50);
+             }
+             Drawn();
+         }},
+    };
+    return rows;
+}
+
+// After each step the file shown is the row's, unchanged, with its marker file unchanged.
+void ExpectNothingOfTheUsersChanged(StateMatrix& m)
+{
+    if (CPexamonApp::m_pDoc)
+        EXPECT_EQ(Doc().m_CurrentPath, m.truth.wave);
+    EXPECT_EQ(testsupport::ReadBytes(m.truth.wave), m.truth.bytes) << "the open file is never written";
+    const bool has = fs::exists(m.MarkerFile());
+    EXPECT_EQ(has ? testsupport::ReadBytes(m.MarkerFile()) : std::vector<uint8_t>(), m.truth.markers)
+        << "the marker file is as it was";
+}
+
+// The peak of a column of levels, as a frequency.
+double PeakHz(const std::vector<std::vector<double>>& rows, size_t column)
+{
+    auto best = std::max_element(rows.begin(), rows.end(),
+                                 [&](const auto& a, const auto& b) { return a[column] < b[column]; });
+    return (*best)[0];
+}
+
+// Each display draws the file's own channels in the file's own format.
+void EveryDisplay(StateMatrix& m)
+{
+    const std::pair<char, int> displays[] = {
+        {'w', ID_WAVE_DISPLAY}, {'f', ID_FFT_DISPLAY}, {'l', ID_WAVELET_DISPLAY}, {'3', ID_3D_DISPLAY}, {'m', ID_CHART_DISPLAY}};
+    for (auto [item, id] : displays) {
+        SCOPED_TRACE(std::string("display ") + item);
+        EXPECT_TRUE(Menu('v', item, id));
+        Drawn();
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        const CDraw3DWave& g = View().m_graph;
+        if (!m.Running()) {
+            EXPECT_EQ(static_cast<int>(g.DataFormat.nChannels), m.truth.channels);
+            EXPECT_EQ(static_cast<int>(g.DataFormat.nSamplesPerSec), m.truth.rate);
+            EXPECT_EQ(static_cast<int>(g.DataFormat.wBitsPerSample), m.truth.bits);
+        }
+    }
+}
+
+// The spectrum's text holds the block on screen: for the stereo tone file, 2000 Hz on the left
+// and 1000 Hz on the right, in dB, with one level column a channel.
+void Export(StateMatrix& m)
+{
+    // The spectrum as it stands: a display already shown is not drawn again first.
+    if (View().DisplayMode != 1) {
+        ASSERT_TRUE(Menu('v', 'f', ID_FFT_DISPLAY));
+        Drawn();
+    }
+    std::string path;
+    WhenShown<CAsciiSaveDlg> dlg([&](CAsciiSaveDlg& d) {
+        path = d.m_strFileName;
+        ClickOk(d);
+    });
+    ASSERT_TRUE(Menu('f', 't', ID_SPECTRUM_TEXT)) << "enabled in the spectrum with a file loaded";
+    ASSERT_EQ(dlg.shown, 1);
+    ASSERT_TRUE(fs::exists(path)) << path << (m.messages.messages.empty() ? "" : m.messages.messages.front().text);
+    std::vector<std::vector<double>> rows;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<double> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');)
+            fields.push_back(std::atof(cell.c_str()));
+        rows.push_back(fields);
+    }
+    ASSERT_GT(rows.size(), 10u);
+    const bool hold = View().m_graph.HoldFlag != 0;
+    const size_t expected = 1 + (hold ? 2 : 1) * (m.Running() ? Doc().m_Wave.m_WaveFormat.nChannels : m.truth.channels);
+    for (const auto& r : rows)
+        ASSERT_EQ(r.size(), expected);
+    if (m.Running())
+        return;
+    // The block shown is the file's at its position; a tone file's block holds its tones.
+    if (m.truth.wave.find("take.wav") != std::string::npos && Doc().m_Wave.m_Position < kRate * 4 / 5 * 4) {
+        EXPECT_NEAR(PeakHz(rows, 1), 2000.0, 30.0);
+        EXPECT_NEAR(PeakHz(rows, 2), 1000.0, 30.0);
+    }
+    if (hold)
+        for (const auto& r : rows)
+            EXPECT_GT(r[1 + m.truth.channels], -200.0) << "a held level, row at " << r[0] << " Hz";
+}
+
+// The pieces are the file's own sound, cut at its markers, in its format.
+void Split(StateMatrix& m)
+{
+    const MarkerTableRecord t = Markers();
+    std::string base;
+    WhenShown<CDividDlg> dlg([&](CDividDlg& d) {
+        base = d.m_strBaseName;
+        d.EndModal(wxID_OK);
+    });
+    ASSERT_TRUE(Menu('f', 'd', ID_SPLIT)) << "enabled whenever a file is loaded";
+    ASSERT_EQ(dlg.shown, 1);
+    if (t.Count[0] == 0) {
+        EXPECT_EQ(m.messages.Texts(), std::vector<std::string>{"Channel1 のマーカーはありません。"});
+        EXPECT_FALSE(fs::exists(SplitPieceName(base, 0))) << "nothing to split at";
+        m.messages.messages.clear();
+        return;
+    }
+    int64_t total = 0, previous = 0;
+    for (int j = 0; j <= t.Count[0]; j++) {
+        const std::string piece = SplitPieceName(base, j);
+        ASSERT_TRUE(fs::exists(piece)) << piece;
+        m.ExpectFormatOf(piece);
+        const int64_t frames = std::atoll(Soxi("-s", piece).c_str());
+        const int64_t end = j < t.Count[0] ? t.Position[0][j] : m.truth.frames;
+        EXPECT_EQ(frames, end - previous) << piece;
+        previous = end;
+        total += frames;
+    }
+    EXPECT_EQ(total, m.truth.frames);
+}
+
+// The blanks found are the file's own silences, stored beside it and shown.
+void Blanks(StateMatrix& m)
+{
+    WhenShown<CAutoBlankDlg> dlg([](CAutoBlankDlg& d) { ClickOk(d); });
+    ASSERT_TRUE(Menu('f', 'b', ID_AUTO_BLANK)) << "always enabled";
+    ASSERT_EQ(dlg.shown, 1);
+    const MarkerTableRecord t = Markers();
+    if (m.truth.wave.find("take.wav") != std::string::npos) {
+        for (int c = 0; c < 2; c++) {
+            ASSERT_EQ(t.Count[c], 2) << "channel " << c;
+            EXPECT_NEAR(static_cast<double>(t.Position[c][0]), 2.0 * kRate, 0.05 * kRate);
+            EXPECT_NEAR(static_cast<double>(t.Position[c][1]), 4.5 * kRate, 0.05 * kRate);
+        }
+    }
+    ASSERT_TRUE(fs::exists(m.MarkerFile()));
+    EXPECT_EQ(testsupport::ReadBytes(m.MarkerFile()), MarkerTableBytes(t)) << "what is shown is stored";
+    m.truth.markers = MarkerTableBytes(t);
+}
+
+// The copy is a piece of the file's own samples, in its format.
+void RangeCopy(StateMatrix& m)
+{
+    const std::string copy = m.session.Dir().File("copy.wav");
+    auto previous = platform::SetFileDialogPresenter(
+        [&](const platform::FileDialogRequest&) { return std::optional<std::string>(copy); });
+    const bool enabled = Menu('f', 'c', ID_COPY_RANGE);
+    platform::SetFileDialogPresenter(previous);
+    EXPECT_EQ(enabled, !m.Running()) << "enabled with a file loaded while no sound runs";
+    if (!enabled) {
+        EXPECT_FALSE(fs::exists(copy));
+        return;
+    }
+    ASSERT_TRUE(fs::exists(copy));
+    m.ExpectFormatOf(copy);
+    const auto copied = testsupport::ReadBytes(copy);
+    ASSERT_GT(copied.size(), 46u);
+    const auto at = std::search(m.truth.bytes.begin() + 44, m.truth.bytes.end(), copied.begin() + 46, copied.end());
+    EXPECT_NE(at, m.truth.bytes.end()) << "the copy holds the open file's samples";
+}
+
+void FileInformation(StateMatrix& m)
+{
+    std::vector<std::string> texts;
+    WhenShown<CFileInfoDlg> info([&](CFileInfoDlg& d) {
+        for (const char* name : {"IDC_INFO_RATE", "IDC_INFO_CHANNELS", "IDC_INFO_BITS"})
+            texts.push_back(XRCCTRL(d, name, wxStaticText)->GetLabel().utf8_string());
+        d.EndModal(wxID_OK);
+    });
+    ASSERT_TRUE(Menu('f', 'i', ID_FILE_INFO));
+    ASSERT_EQ(info.shown, 1);
+    if (m.Running())
+        return;
+    EXPECT_EQ(texts, (std::vector<std::string>{std::to_string(m.truth.rate) + " Hz", m.truth.channels == 2 ? "ｽﾃﾚｵ" : "ﾓﾉﾗﾙ",
+                                                std::to_string(m.truth.bits) + " Bit"}));
+}
+
+wxPreviewFrame* PreviewFrame()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* p = dynamic_cast<wxPreviewFrame*>(w); p && p->IsShown())
+            return p;
+    return nullptr;
+}
+
+void Preview(StateMatrix& m)
+{
+    const bool enabled = Menu('f', 'v', ID_PRINT_PREVIEW);
+    EXPECT_EQ(enabled, !m.Running()) << "enabled while no sound runs";
+    if (!enabled)
+        return;
+    ASSERT_TRUE(PumpUntil([] { return PreviewFrame() != nullptr; }, 5000)) << "the preview opens";
+    Pump(200);
+    PreviewFrame()->Close(true);
+    ASSERT_TRUE(PumpUntil([] { return PreviewFrame() == nullptr; }, 5000));
+    Pump(100);
+}
+
+// Quit (by the menu or by the window manager's close), start again on the file shown: the WAVE
+// file, its markers and the settings are as they were, and the markers come back.
+void QuitAndStartAgain(StateMatrix& m, bool byMenu)
+{
+    const MarkerTableRecord shown = Markers();
+    const bool running = m.Running();
+    if (byMenu) {
+        ASSERT_TRUE(Menu('f', 'x', ID_APP_EXIT));
+    } else {
+        // The main window as the window manager knows it: this process's visible window.
+        std::istringstream ids(testsupport::CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(getpid()) +
+                                                          " --name Pexamon 2>/dev/null"));
+        unsigned long window = 0;
+        ASSERT_TRUE(ids >> window);
+        ASSERT_TRUE(apptest::SendCloseRequest(window));
+    }
+    ASSERT_TRUE(PumpUntil([] { return App().MainFrame() == nullptr; }, 10000)) << "the program ends";
+    m.session.Stop();
+    ExpectNothingOfTheUsersChanged(m);
+    EXPECT_TRUE(m.messages.messages.empty()) << m.messages.messages.front().text;
+    ASSERT_TRUE(m.session.Start(m.truth.wave));
+    ASSERT_EQ(Doc().m_CurrentPath, m.truth.wave);
+    const MarkerTableRecord loaded = Markers();
+    if (!running) {
+        EXPECT_EQ(MarkerTableBytes(loaded), MarkerTableBytes(shown)) << "the markers shown before come back";
+    }
+    m.session.Stop();
+    ExpectNothingOfTheUsersChanged(m);
+
+    // Once more on the same file, which the list of recent files now holds: nothing changes.
+    const auto settings = testsupport::ReadBytes(m.session.ProfileFile());
+    ASSERT_TRUE(m.session.Start(m.truth.wave));
+    m.session.Stop();
+    const auto again = testsupport::ReadBytes(m.session.ProfileFile());
+    EXPECT_TRUE(again == settings) << "a start and quit without changes:\n"
+                                   << std::string(settings.begin(), settings.end()) << "\n---- became ----\n"
+                                   << std::string(again.begin(), again.end());
+    ExpectNothingOfTheUsersChanged(m);
+}
+
+const std::vector<Column>& StateMatrix::Columns()
+{
+    static const std::vector<Column> columns = {
+        {"EveryDisplay", EveryDisplay},
+        {"Export", Export},
+        {"Split", Split},
+        {"Blanks", Blanks},
+        {"RangeCopy", RangeCopy},
+        {"FileInformation", FileInformation},
+        {"Preview", Preview},
+        {"OpenAnotherFile",
+         [](StateMatrix& m) {
+             const MarkerTableRecord shown = Markers();
+             const bool running = m.Running();
+             if (running)
+                 Stop();
+             Open(m.mono);
+             ASSERT_EQ(Doc().m_CurrentPath, m.mono);
+             EXPECT_EQ(Markers().Count[0], 0) << "the other file has none";
+             Open(m.truth.wave);
+             if (!running)
+                 EXPECT_EQ(MarkerTableBytes(Markers()), MarkerTableBytes(shown)) << "the markers shown before come back";
+             EXPECT_TRUE(m.messages.messages.empty()) << m.messages.messages.front().text;
+         }},
+        {"QuitByTheMenu", [](StateMatrix& m) { QuitAndStartAgain(m, true); }},
+        {"CloseTheWindow", [](StateMatrix& m) { QuitAndStartAgain(m, false); }},
+    };
+    return columns;
+}
+
+} // namespace
+
+TEST_P(StateMatrix, Then)
+{
+    const Row& row = Rows()[std::get<0>(GetParam())];
+    const Column& column = Columns()[std::get<1>(GetParam())];
+    row.enter(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    Remember();
+    ASSERT_FALSE(HasFatalFailure());
+    column.step(*this);
+    if (App().MainFrame())
+        ExpectNothingOfTheUsersChanged(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequence, StateMatrix,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(StateMatrix::Rows().size())),
+                                            ::testing::Range(0, static_cast<int>(StateMatrix::Columns().size()))),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return std::string(StateMatrix::Rows()[std::get<0>(info.param)].name) + "_" +
+                                    StateMatrix::Columns()[std::get<1>(info.param)].name;
+                         });
