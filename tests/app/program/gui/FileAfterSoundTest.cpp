@@ -2,6 +2,8 @@
 // monitored, the jobs work on the file shown, in its own format, and never write over it; the
 // range copy holds what is on screen; a file cut short counts only the sound it holds.
 #include <algorithm>
+#include <cstring>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "display/RangeFile.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/FileDialog.h"
+#include "app/dialogs/CAsciiSaveDlg.h"
 #include "app/dialogs/CAutoBlankDlg.h"
 #include "app/dialogs/CDividDlg.h"
 #include "app/dialogs/CFileInfoDlg.h"
@@ -28,6 +31,7 @@
 #include "app/frame/CSliderCtrl2.h"
 #include "app/view/CPexamonViewCanvas.h"
 #include "app/document/CPexamonDoc.h"
+#include "app/CommandIds.h"
 #include "support/CommandOutput.h"
 #include "support/LiveSinkSuite.h"
 #include "support/MessageCapture.h"
@@ -85,17 +89,17 @@ void Menu(char menu, char item)
     frame->Unbind(wxEVT_MENU_CLOSE, onClose);
 }
 
-// A real arrow key held until the view has handled it.
-void HoldKey(int key, const std::function<bool()>& handled)
+// A real arrow key (with the modifiers held) held until the view has handled it.
+void HoldKey(int key, const std::function<bool()>& handled, int modifiers = wxMOD_NONE)
 {
     View().GetCanvas()->SetFocus();
     wxUIActionSimulator sim;
     const wxRect r = View().GetCanvas()->GetScreenRect();
     sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
     Pump(100);
-    sim.KeyDown(key);
+    sim.KeyDown(key, modifiers);
     EXPECT_TRUE(PumpUntil(handled, 3000));
-    sim.KeyUp(key);
+    sim.KeyUp(key, modifiers);
     Pump(100);
 }
 
@@ -367,4 +371,75 @@ TEST_F(FileAfterSound, AFileCutShortCountsOnlyTheSoundItHolds)
         EXPECT_EQ(FileInformation(), c.info);
     }
     EXPECT_TRUE(messages.messages.empty()) << "the files open as before, without a word";
+}
+
+TEST_F(FileAfterSound, AZoomedDisplayCopiesAndLoopsTheSoundItDraws)
+{
+    // 50 ms of silence, then a tone: the zoomed waveform draws the newest part of its window, the
+    // zoomed wavelet rows its oldest.
+    const std::string quiet = session.Dir().File("quiet.wav"), tone = session.Dir().File("tone.wav");
+    const std::string file = session.Dir().File("Documents/late.wav");
+    ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + quiet + " trim 0 0.05"), 0);
+    ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + tone + " synth 1 sine 440 vol 0.5"), 0);
+    ASSERT_EQ(Sox(quiet + " " + tone + " " + file), 0);
+    const auto original = testsupport::ReadBytes(file);
+    constexpr int64_t kHeader = 44, kSilentFrames = 2205;
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start(file));
+    App().MainFrame()->SetSize(40, 40, 1100, 640);
+    Pump(200);
+    CWaveWnd& w = Doc().m_Wave;
+    CDraw3DWave& g = View().m_graph;
+    struct Case {
+        char item;
+        int mode;
+        bool tone;
+    };
+    const Case cases[] = {{'w', 0, true}, {'l', 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Menu('v', c.item);
+        ASSERT_EQ(View().DisplayMode, c.mode);
+        // Out to the whole window, then in by five Ctrl+Up.
+        while (g.WaveRange < g.MaxRange) {
+            const double before = g.WaveRange;
+            HoldKey(WXK_DOWN, [&] { return g.WaveRange > before; }, wxMOD_CONTROL | wxMOD_SHIFT);
+        }
+        for (int i = 0; i < 5; i++) {
+            const double before = g.WaveRange;
+            HoldKey(WXK_UP, [&] { return g.WaveRange < before; }, wxMOD_CONTROL);
+        }
+        // The frames drawn, from the picture's own mapping: the samples between the pane's edges.
+        int64_t first, last;
+        {
+            std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+            ASSERT_GT(g.XScale[0], 0.0);
+            const double left = (g.PaneLeft[0] - g.XOffset[0]) / g.XScale[0];
+            const double right = (g.PaneRight[0] - g.XOffset[0]) / g.XScale[0];
+            first = g.BlockPosition / 4 + static_cast<int64_t>(std::ceil(left - 1e-6));
+            last = g.BlockPosition / 4 + static_cast<int64_t>(std::floor(right + 1e-6));
+        }
+        ASSERT_LT(last - first, 1000) << "a zoomed picture";
+        EXPECT_EQ(first < kSilentFrames, !c.tone);
+        EXPECT_EQ(last >= kSilentFrames, c.tone);
+
+        const std::string copy = session.Dir().File("copy.wav");
+        std::filesystem::remove(copy);
+        CopyShownRangeTo(copy);
+        const auto copied = testsupport::ReadBytes(copy);
+        ASSERT_EQ(static_cast<int64_t>(copied.size()), 46 + (last - first + 1) * 4);
+        EXPECT_TRUE(std::equal(copied.begin() + 46, copied.end(), original.begin() + kHeader + first * 4))
+            << "the copy holds the frames drawn";
+
+        // Loop play of a range shorter than a buffer, by its button: every buffer starts with the range.
+        ASSERT_TRUE(testsupport::XClicks({apptest::ToolCentre(App().MainFrame()->m_wndToolBar, ID_LOOP_PLAY)}));
+        ASSERT_TRUE(PumpUntil([&] { return w.m_Looping == 1; }, 3000));
+        ASSERT_LT(w.m_ShownRange, w.m_BufferBytes);
+        for (int i = 0; i < w.m_BufferCount; i++)
+            EXPECT_TRUE(std::equal(copied.begin() + 46, copied.end(), w.m_Headers[i]->data)) << "buffer " << i;
+        Menu('s', 's');
+        ASSERT_EQ(w.m_Looping, 0);
+        Pump(200);
+    }
+    EXPECT_TRUE(messages.messages.empty());
 }
