@@ -47,7 +47,8 @@ CPexamonView::CPexamonView()
     CDrawWave::DocumentDataFrames = [](const DocumentSound* doc) -> int64_t {
         if (!doc)
             return 0;
-        const int align = doc->m_Wave.m_WaveFormat.nBlockAlign;
+        // In the file's own frames, also while a capture runs in another format.
+        const int align = doc->m_bLoaded ? doc->m_OpenedFormat.nBlockAlign : doc->m_Wave.m_WaveFormat.nBlockAlign;
         return align ? doc->m_Wave.m_DataLength / align : 0;
     };
     CDrawWave::DocumentMoveTo = [](DocumentSound* doc, int64_t bytes) {

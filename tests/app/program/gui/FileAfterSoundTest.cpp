@@ -181,89 +181,108 @@ protected:
 
 } // namespace
 
-TEST_F(FileAfterSound, AfterMonitoringTheFileJobsWorkOnTheOpenFileInItsOwnFormat)
+TEST_F(FileAfterSound, WhileAndAfterMonitoringTheFileJobsWorkOnTheOpenFileInItsOwnFormat)
 {
     // Tone 1 s, silence 2 s, tone 1 s, silence 2 s at 44.1 kHz, 16 bits, two channels, with two
-    // markers on each channel; the recording file of an earlier take lies in the telephone format.
+    // markers on each channel; the recording file of an earlier take lies in the telephone format,
+    // which the monitoring captures in.
     const std::string tone = session.Dir().File("tone.wav"), quiet = session.Dir().File("quiet.wav");
-    const std::string file = session.Dir().File("Documents/take.wav");
     ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + tone + " synth 1 sine 440 vol 0.5"), 0);
     ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + quiet + " trim 0 2"), 0);
-    ASSERT_EQ(Sox(tone + " " + quiet + " " + tone + " " + quiet + " " + file), 0);
     ASSERT_EQ(Sox("-n -r 11025 -c 1 -b 8 " + session.Dir().File("temp.wav") + " synth 1 sine 300"), 0);
     const int64_t marks[] = {66150, 154350};
-    WriteMarkerFile(session.Dir().File("Documents/take.mkf"), marks);
-    const auto original = testsupport::ReadBytes(file);
     testsupport::MessageCapture messages;
-    ASSERT_TRUE(session.Start(file));
-    ASSERT_EQ(Doc().m_CurrentPath, file);
+    ASSERT_TRUE(session.Start());
     const MarkerTableRecord& table = View().m_graph.MarkerTable;
-    ASSERT_EQ(table.Count[0], 2);
 
-    Menu('s', 'm');
-    ASSERT_EQ(Doc().m_Wave.m_Monitoring, 1) << "the monitor item of the sound menu";
-    ASSERT_TRUE(PumpUntil([] { return Doc().m_Wave.m_CapturedBytes > 0; }, 5000));
-    Pump(500);
-    Menu('s', 's');
-    ASSERT_EQ(Doc().m_Wave.m_Monitoring, 0) << "the stop item";
-    Pump(300);
+    for (const bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst ? "after monitoring" : "while monitoring");
+        const std::string name = stopFirst ? "Documents/after" : "Documents/while";
+        const std::string file = session.Dir().File(name + ".wav");
+        ASSERT_EQ(Sox(tone + " " + quiet + " " + tone + " " + quiet + " " + file), 0);
+        const auto original = testsupport::ReadBytes(file);
+        WriteMarkerFile(session.Dir().File(name + ".mkf"), marks);
+        ASSERT_TRUE(App().OpenDocumentFile(file));
+        Pump(200);
+        ASSERT_EQ(Doc().m_CurrentPath, file);
+        ASSERT_EQ(table.Count[0], 2);
+        Menu('s', 'm');
+        ASSERT_EQ(Doc().m_Wave.m_Monitoring, 1) << "the monitor item of the sound menu";
+        ASSERT_TRUE(PumpUntil([] { return Doc().m_Wave.m_CapturedBytes > 0; }, 5000));
+        Pump(500);
+        if (stopFirst) {
+            Menu('s', 's');
+            ASSERT_EQ(Doc().m_Wave.m_Monitoring, 0) << "the stop item";
+            Pump(300);
+            // The picture is the file's again: its samples in its format, its window of 4096 frames.
+            View().GetCanvas()->Refresh();
+            Pump(300);
+            std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+            const WAVEFORMATEX& shown = View().m_graph.DataFormat;
+            EXPECT_EQ(shown.nSamplesPerSec, 44100u);
+            EXPECT_EQ(shown.wBitsPerSample, 16);
+            EXPECT_EQ(shown.nChannels, 2);
+            EXPECT_EQ(Doc().m_Wave.m_WindowBytes, 4096 * 4);
+        }
 
-    // The picture is the file's again: its samples in its format, its window of 4096 frames.
-    View().GetCanvas()->Refresh();
-    Pump(300);
-    {
-        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
-        const WAVEFORMATEX& shown = View().m_graph.DataFormat;
-        EXPECT_EQ(shown.nSamplesPerSec, 44100u);
-        EXPECT_EQ(shown.wBitsPerSample, 16);
-        EXPECT_EQ(shown.nChannels, 2);
-        EXPECT_EQ(Doc().m_Wave.m_WindowBytes, 4096 * 4);
+        EXPECT_EQ(FileInformation(), (std::vector<std::string>{"44100 Hz", "ｽﾃﾚｵ", "16 Bit", "6 sec", "  1.0 MBytes"}));
+
+        std::string base;
+        WhenShown<CDividDlg> split([&](CDividDlg& d) {
+            base = d.m_strBaseName;
+            d.EndModal(wxID_OK);
+        });
+        Menu('f', 'd');
+        ASSERT_EQ(split.shown, 1);
+        const int64_t pieceFrames[] = {marks[0], marks[1] - marks[0], 6 * 44100 - marks[1]};
+        for (int j = 0; j < 3; j++) {
+            const std::string piece = SplitPieceName(base, j);
+            ASSERT_TRUE(std::filesystem::exists(piece)) << piece;
+            ExpectFileFormat(piece);
+            EXPECT_EQ(Soxi("-s", piece), std::to_string(pieceFrames[j])) << piece;
+            std::filesystem::remove(piece);
+        }
+
+        if (stopFirst) {
+            // The copy onto the open file is refused; a copy elsewhere holds the file's own samples.
+            messages.messages.clear();
+            messages.answers = {platform::IDYES};
+            CopyShownRangeTo(file);
+            EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kOverwrite, kCannotOverwrite}));
+            const std::string copy = session.Dir().File("Documents/copy.wav");
+            CopyShownRangeTo(copy);
+            ASSERT_TRUE(std::filesystem::exists(copy));
+            ExpectFileFormat(copy);
+            const auto copied = testsupport::ReadBytes(copy);
+            ASSERT_GT(copied.size(), 46u);
+            const int64_t from = Doc().m_Wave.m_DataOffset + Doc().m_Wave.m_Position;
+            ASSERT_LE(from + static_cast<int64_t>(copied.size()) - 46, static_cast<int64_t>(original.size()));
+            EXPECT_TRUE(std::equal(copied.begin() + 46, copied.end(), original.begin() + from)) << "the open file's samples";
+        }
+
+        // The blanks at 1 s + 1 s and 4 s + 1 s, counted in the file's own frames, take the
+        // markers' place, in the table and in the marker file.
+        WhenShown<CAutoBlankDlg> blank([](CAutoBlankDlg& d) { d.EndModal(wxID_OK); });
+        Menu('f', 'b');
+        ASSERT_EQ(blank.shown, 1);
+        for (int c = 0; c < 2; c++) {
+            ASSERT_EQ(table.Count[c], 2) << "channel " << c;
+            EXPECT_NEAR(static_cast<double>(table.Position[c][0]), 2 * 44100.0, 8);
+            EXPECT_NEAR(static_cast<double>(table.Position[c][1]), 5 * 44100.0, 8);
+        }
+        const auto stored = testsupport::ReadBytes(session.Dir().File(name + ".mkf"));
+        ASSERT_GE(stored.size(), 8u + 2 * 100 * 8);
+        int64_t firstStored = 0;
+        std::memcpy(&firstStored, stored.data() + 8, sizeof firstStored);
+        EXPECT_EQ(firstStored, table.Position[0][0]) << "the marker file holds the blanks found";
+
+        if (!stopFirst) {
+            Menu('s', 's');
+            ASSERT_EQ(Doc().m_Wave.m_Monitoring, 0);
+            Pump(300);
+        }
+        EXPECT_EQ(testsupport::ReadBytes(file), original) << "the open file is never written";
     }
-
-    EXPECT_EQ(FileInformation(), (std::vector<std::string>{"44100 Hz", "ｽﾃﾚｵ", "16 Bit", "6 sec", "  1.0 MBytes"}));
-
-    std::string base;
-    WhenShown<CDividDlg> split([&](CDividDlg& d) {
-        base = d.m_strBaseName;
-        d.EndModal(wxID_OK);
-    });
-    Menu('f', 'd');
-    ASSERT_EQ(split.shown, 1);
-    const int64_t pieceFrames[] = {marks[0], marks[1] - marks[0], 6 * 44100 - marks[1]};
-    for (int j = 0; j < 3; j++) {
-        const std::string piece = SplitPieceName(base, j);
-        ASSERT_TRUE(std::filesystem::exists(piece)) << piece;
-        ExpectFileFormat(piece);
-        EXPECT_EQ(Soxi("-s", piece), std::to_string(pieceFrames[j])) << piece;
-    }
-
-    // The copy onto the open file is refused; a copy elsewhere holds the file's own samples.
-    messages.messages.clear();
-    messages.answers = {platform::IDYES};
-    CopyShownRangeTo(file);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kOverwrite, kCannotOverwrite}));
-    const std::string copy = session.Dir().File("Documents/copy.wav");
-    CopyShownRangeTo(copy);
-    ASSERT_TRUE(std::filesystem::exists(copy));
-    ExpectFileFormat(copy);
-    const auto copied = testsupport::ReadBytes(copy);
-    ASSERT_GT(copied.size(), 46u);
-    const int64_t from = Doc().m_Wave.m_DataOffset + Doc().m_Wave.m_Position;
-    ASSERT_LE(from + static_cast<int64_t>(copied.size()) - 46, static_cast<int64_t>(original.size()));
-    EXPECT_TRUE(std::equal(copied.begin() + 46, copied.end(), original.begin() + from)) << "the open file's samples";
-
-    // The blanks at 1 s + 1 s and 4 s + 1 s, counted in the file's own frames, take the
-    // markers' place.
-    WhenShown<CAutoBlankDlg> blank([](CAutoBlankDlg& d) { d.EndModal(wxID_OK); });
-    Menu('f', 'b');
-    ASSERT_EQ(blank.shown, 1);
-    for (int c = 0; c < 2; c++) {
-        ASSERT_EQ(table.Count[c], 2) << "channel " << c;
-        EXPECT_NEAR(static_cast<double>(table.Position[c][0]), 2 * 44100.0, 8);
-        EXPECT_NEAR(static_cast<double>(table.Position[c][1]), 5 * 44100.0, 8);
-    }
-
-    EXPECT_EQ(testsupport::ReadBytes(file), original) << "the open file is never written";
 }
 
 TEST_F(FileAfterSound, TheRangeCopyHoldsWhatTheDisplayShows)
