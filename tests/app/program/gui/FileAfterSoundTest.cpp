@@ -392,6 +392,69 @@ TEST_F(FileAfterSound, AFileCutShortCountsOnlyTheSoundItHolds)
     EXPECT_TRUE(messages.messages.empty()) << "the files open as before, without a word";
 }
 
+TEST_F(FileAfterSound, AMonoBlockBeforeAStereoFileLeavesNoTraceInItsSpectrum)
+{
+    // Channel 1 a 440 Hz tone, channel 2 a 1000 Hz tone; before it, a mono file or monitoring in
+    // the telephone preset's one channel.
+    const std::string stereo = session.Dir().File("Documents/stereo.wav");
+    const std::string mono = session.Dir().File("Documents/mono.wav");
+    ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + stereo + " synth 1 sine 440 sine 1000 vol 0.5"), 0);
+    ASSERT_EQ(Sox("-n -r 44100 -c 1 -b 16 " + mono + " synth 1 sine 300 vol 0.5"), 0);
+    testsupport::MessageCapture messages;
+    for (const bool monitorFirst : {false, true}) {
+        SCOPED_TRACE(monitorFirst ? "after monitoring in mono" : "after a mono file");
+        apptest::Session run;
+        auto& p = apptest::LiveSoundSettings(run.Dir().File("temp.wav"));
+        p.WriteInt("Parameter", "RecParamDef", 0);
+        ASSERT_TRUE(run.Start(monitorFirst ? stereo : mono));
+        ASSERT_EQ(View().DisplayMode, 1) << "the spectrum display";
+        if (monitorFirst) {
+            Menu('s', 'm');
+            ASSERT_TRUE(PumpUntil([] { return Doc().m_Wave.m_CapturedBytes > 0; }, 5000));
+            Pump(500);
+            Menu('s', 's');
+            ASSERT_EQ(Doc().m_Wave.m_Monitoring, 0);
+        } else {
+            ASSERT_TRUE(App().OpenDocumentFile(stereo));
+        }
+        Pump(500);
+
+        std::string csv;
+        WhenShown<CAsciiSaveDlg> exportDlg([&](CAsciiSaveDlg& d) {
+            csv = d.m_strFileName;
+            d.m_nFreqMin = 200;
+            d.m_nFreqMax = 3000;
+            d.EndModal(wxID_OK);
+        });
+        Menu('f', 't');
+        ASSERT_EQ(exportDlg.shown, 1);
+        std::ifstream in(csv, std::ios::binary);
+        // Frequency, level 1, level 2, hold 1, hold 2: each channel peaks at its own tone, and the
+        // hold has taken the block.
+        double peakHz[2] = {}, peak[2] = {-1e9, -1e9}, holdAtPeak[2] = {};
+        int rows = 0;
+        for (std::string row; std::getline(in, row); rows++) {
+            double v[5];
+            ASSERT_EQ(std::sscanf(row.c_str(), "%lf,%lf,%lf,%lf,%lf", &v[0], &v[1], &v[2], &v[3], &v[4]), 5) << row;
+            for (int c = 0; c < 2; c++)
+                if (v[1 + c] > peak[c]) {
+                    peak[c] = v[1 + c];
+                    peakHz[c] = v[0];
+                    holdAtPeak[c] = v[3 + c];
+                }
+        }
+        ASSERT_GT(rows, 50);
+        const double tones[] = {440, 1000};
+        for (int c = 0; c < 2; c++) {
+            EXPECT_NEAR(peakHz[c], tones[c], 15) << "channel " << c + 1;
+            EXPECT_GE(holdAtPeak[c], peak[c] - 0.01) << "channel " << c + 1;
+            EXPECT_GT(peak[c], -20.0) << "channel " << c + 1 << " in dB of full scale";
+        }
+        run.Stop();
+    }
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 TEST_F(FileAfterSound, AZoomedDisplayCopiesAndLoopsTheSoundItDraws)
 {
     // 50 ms of silence, then a tone: the zoomed waveform draws the newest part of its window, the
