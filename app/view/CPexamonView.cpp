@@ -350,7 +350,8 @@ void CPexamonView::SetFlatShownRange(CWaveWnd& w, int windowBytes, const WAVEFOR
             count = std::clamp<int64_t>(g.IndexEnd[0], first, g.DataCount - 1) - first + 1;
         } else if (DisplayMode == 2) {
             double span;
-            count = std::max(g.LastShownIndex(g.DataCount, span), 0) + 1;
+            if (const int last = g.LastShownIndex(g.DataCount, span); last >= 0)
+                count = last + 1;
         }
     }
     w.m_ShownOffset = static_cast<int>(first * std::max<int64_t>(align, 1));

@@ -1,6 +1,7 @@
-// The file jobs as a user reaches them through the menus after live sound ran: whatever was
-// monitored, the jobs work on the file shown, in its own format, and never write over it; the
-// range copy holds what is on screen; a file cut short counts only the sound it holds.
+// The file jobs as a user reaches them through the menus while and after live sound ran: whatever
+// is monitored, the jobs work on the file shown, in its own format, and never write over it; the
+// range copy and loop play hold what is on screen; a mono block leaves nothing behind in the next
+// file's spectrum; a file cut short counts only the sound it holds.
 #include <algorithm>
 #include <cstring>
 #include <cstdio>
@@ -417,7 +418,14 @@ TEST_F(FileAfterSound, AMonoBlockBeforeAStereoFileLeavesNoTraceInItsSpectrum)
         } else {
             ASSERT_TRUE(App().OpenDocumentFile(stereo));
         }
-        Pump(500);
+        // Until the stereo file's block has been drawn.
+        ASSERT_TRUE(PumpUntil(
+            [] {
+                std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+                const WAVEFORMATEX& f = View().m_graph.DataFormat;
+                return f.nChannels == 2 && f.nSamplesPerSec == 44100 && f.wBitsPerSample == 16;
+            },
+            5000));
 
         std::string csv;
         WhenShown<CAsciiSaveDlg> exportDlg([&](CAsciiSaveDlg& d) {
