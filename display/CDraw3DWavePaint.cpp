@@ -19,13 +19,7 @@ void CDraw3DWave::Paint(CDC* dc)
 {
     if (!dc)
         return;
-    Channel1Shown = Channel2Shown = 1;
-    if (DataFormat.nChannels == 1)
-        Channel2Shown = 0;
-    else if (ChannelMode == 1)
-        Channel2Shown = 0;
-    else if (ChannelMode == 2)
-        Channel1Shown = 0;
+    ChooseShownChannels();
 
     const bool printing = dc->IsPrinting();
     dc->SetBkMode(OPAQUE);

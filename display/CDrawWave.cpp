@@ -210,6 +210,17 @@ void CDrawWave::SetWaveFormat(const WAVEFORMATEX& format)
     DataFormat = format;
 }
 
+void CDrawWave::ChooseShownChannels()
+{
+    Channel1Shown = Channel2Shown = 1;
+    if (DataFormat.nChannels == 1)
+        Channel2Shown = 0;
+    else if (ChannelMode == 1)
+        Channel2Shown = 0;
+    else if (ChannelMode == 2)
+        Channel1Shown = 0;
+}
+
 int CDrawWave::BlockAlign()
 {
     if (DataFormat.nBlockAlign == 0)

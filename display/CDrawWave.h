@@ -95,6 +95,8 @@ public:
     void SaveSettings();
     void SetGraphRect(int left, int top, int right, int bottom);
     void SetWaveFormat(const WAVEFORMATEX& format);
+    // Channel1Shown and Channel2Shown from ChannelMode and the channels of DataFormat.
+    void ChooseShownChannels();
 
     // The draw entry of every block; Render analyses it and paints the current display mode.
     int Draw(CDC* dc, GraphViewHost* view, const GraphRectangle& client, const WAVEFORMATEX& format,

@@ -35,6 +35,9 @@ int CDrawWave::Render()
     FromFile = r.fromFile;
     GraphRect = r.client;
     SetWaveFormat(r.format);
+    // The block is analysed for the channels it is shown with, not those of the block before
+    // (a mono block leaves channel 2 hidden).
+    ChooseShownChannels();
     if (!r.owner->Analyze(r.data, r.length))
         RaiseStopRequest();
     Analysed = 1;

@@ -100,6 +100,9 @@ public:
     int GetPosition(int64_t& position, int64_t& length) const;
     double GetPositionSeconds() const;
     int SetPosition(int64_t bytes);
+    // The data byte at which the view's last picture starts: what loop play repeats and the
+    // range copy writes begins there.
+    int64_t ShownStart() const;
     // The refresh thread holds it from its test of the activity flags to the end of its copy;
     // the engine releases the ring and closes the display file only while holding it.
     std::mutex& DisplayReadLock() { return m_DisplayReadLock; }
@@ -118,6 +121,7 @@ public:
     std::atomic<int64_t> m_DataLength{0};       // sample bytes
     std::atomic<int64_t> m_Position{0};         // play position within the data
     std::atomic<int> m_ShownRange{0};           // data bytes of the view's last picture
+    std::atomic<int> m_ShownOffset{0};          // from the position to that picture's first byte
     std::atomic<int> m_WindowBytes{0};          // one analysis window
     platform::ZeroedPages m_WindowBuffer;  // kWindowBufferBytes, filled by ReadWindow
     int64_t m_RecordByteLimit = 0;

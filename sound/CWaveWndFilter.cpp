@@ -163,9 +163,9 @@ int CWaveWnd::CopyShownRange(const std::string& target)
         TellCannotCreate(target);
         return -1;
     }
-    // The range shown, from the play position, cut where the data (or the file) ends; copied in
-    // blocks, so that a long range needs no buffer of its size.
-    const int64_t position = m_Position;
+    // The range shown, from the picture's first byte, cut where the data (or the file) ends;
+    // copied in blocks, so that a long range needs no buffer of its size.
+    const int64_t position = ShownStart();
     const int64_t from = m_DataOffset + position;
     int64_t want = std::min<int64_t>(m_ShownRange, std::max<int64_t>(m_DataLength - position, 0));
     want = AlignToBlock(m_WaveFormat, std::clamp<int64_t>(std::min(want, in.Length() - from), 0, want));

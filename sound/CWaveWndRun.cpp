@@ -340,6 +340,12 @@ int CWaveWnd::StartPlay(int mode)
         m_WaveOut->Pause();
     SizeBuffers(kPlayback);
     m_ReadPosition = 0;
+    if (mode != 0) {
+        // The primed buffers are the first pass's start: it is counted from them, and it reads
+        // from the range's first byte wherever the play file stands.
+        m_LoopCounter = 0;
+        m_ReadPosition = -1;
+    }
     if (!AllocHeaders()) {
         FreeHeaders();
         CloseOutput();
@@ -375,8 +381,6 @@ int CWaveWnd::StartPlay(int mode)
         m_PlayPressed = 1;
     } else {
         m_Looping = 1;
-        m_LoopCounter = 0;
-        m_ReadPosition = 0;
     }
     return 1;
 }
@@ -386,16 +390,18 @@ int CWaveWnd::FillPlayBuffer(platform::WaveHeader* header, int loop)
     const int b = m_BufferBytes;
     const uint8_t silence = m_WaveFormat.wBitsPerSample == 8 ? 0x80 : 0x00;
     if (m_EndCounter == 0) {
-        if (m_Position != m_ReadPosition) {
-            m_MainFile.Seek(m_DataOffset + m_Position);
-            m_ReadPosition = m_Position;
+        const int64_t from = loop ? ShownStart() : m_Position.load();
+        if (from != m_ReadPosition) {
+            m_MainFile.Seek(m_DataOffset + from);
+            m_ReadPosition = from;
         }
         int64_t got;
         if (loop) {
             got = static_cast<int64_t>(m_MainFile.Read(m_LoopBuffer.get(), static_cast<size_t>(b)));
             std::memcpy(header->data, m_LoopBuffer.get(), static_cast<size_t>(got));
             m_LoopCounter += static_cast<int>(got);
-            if (m_LoopCounter > m_ShownRange) {
+            // A pass ends with the buffer that reaches the range's end.
+            if (m_LoopCounter >= m_ShownRange) {
                 m_LoopCounter = 0;
                 m_ReadPosition = -1;
             }
@@ -544,4 +550,9 @@ int CWaveWnd::SetPosition(int64_t bytes)
     const int align = m_WaveFormat.nBlockAlign;
     m_Position = align == 0 ? bytes : bytes / align * align;
     return 1;
+}
+
+int64_t CWaveWnd::ShownStart() const
+{
+    return std::clamp<int64_t>(m_Position + m_ShownOffset, 0, std::max<int64_t>(m_DataLength, 0));
 }

@@ -38,6 +38,8 @@ int CFileInfoDlg::DoModal()
         m_pWaveWnd->GetWaveFormat(format);
         length = m_pWaveWnd->m_DataLength;
     }
+    if (m_FileFormat)
+        format = *m_FileFormat;
     const auto texts = Describe(format, length);
     const char* names[] = {"IDC_INFO_RATE", "IDC_INFO_CHANNELS", "IDC_INFO_BITS", "IDC_INFO_TIME", "IDC_INFO_SIZE"};
     for (int i = 0; i < 5; i++)

@@ -2,6 +2,7 @@
 // The format and the size of the sound engine's current file.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <wx/dialog.h>
@@ -19,4 +20,6 @@ public:
     static std::array<std::string, 5> Describe(const WAVEFORMATEX& format, int64_t dataBytes);
 
     CWaveWnd* m_pWaveWnd;
+    // The file's own format where the engine runs in another (a capture while a file is shown).
+    std::optional<WAVEFORMATEX> m_FileFormat;
 };

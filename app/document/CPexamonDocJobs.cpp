@@ -123,5 +123,7 @@ void CPexamonDoc::OnFileInfo(wxCommandEvent&)
     if (!CommandEnabled(ID_FILE_INFO))
         return;
     CFileInfoDlg dlg(&m_Wave);
+    if (m_bLoaded)
+        dlg.m_FileFormat = m_OpenedFormat;
     dlg.DoModal();
 }

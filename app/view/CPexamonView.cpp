@@ -47,7 +47,8 @@ CPexamonView::CPexamonView()
     CDrawWave::DocumentDataFrames = [](const DocumentSound* doc) -> int64_t {
         if (!doc)
             return 0;
-        const int align = doc->m_Wave.m_WaveFormat.nBlockAlign;
+        // In the file's own frames, also while a capture runs in another format.
+        const int align = doc->m_bLoaded ? doc->m_OpenedFormat.nBlockAlign : doc->m_Wave.m_WaveFormat.nBlockAlign;
         return align ? doc->m_Wave.m_DataLength / align : 0;
     };
     CDrawWave::DocumentMoveTo = [](DocumentSound* doc, int64_t bytes) {
@@ -332,20 +333,29 @@ void CPexamonView::DrawFileBlock(CDC* dc, int bytes, const uint8_t* data)
     w.GetWaveFormat(format);
     SetBlockSpan(w.m_BufferFlag);
     m_graph.Draw(dc, this, ToGraphRect(m_rcClient), format, data, bytes, 1);
-    w.m_ShownRange = FlatShownBytes(w.m_WindowBytes, format);
+    SetFlatShownRange(w, w.m_WindowBytes, format);
 }
 
-int CPexamonView::FlatShownBytes(int windowBytes, const WAVEFORMATEX& format) const
+void CPexamonView::SetFlatShownRange(CWaveWnd& w, int windowBytes, const WAVEFORMATEX& format) const
 {
-    // The zoom as it stands at this draw: the settings sheet and a new capture time change it
-    // without a key, and the spectrum always shows its whole window.
+    // The samples as the drawers placed them: the waveform from the analysis's first shown index
+    // to its last (the newest part of the window when zoomed), the wavelet rows from the window's
+    // start; the spectrum always covers its whole window.
     const CDraw3DWave& g = m_graph;
-    if (DisplayMode == 1 || g.WaveFitFlg || g.MaxRange <= 0)
-        return windowBytes;
-    const double frames = std::trunc((g.DataCount - 1) * g.WaveRange / g.MaxRange + 0.5);
-    if (!(frames >= 1))
-        return windowBytes;
-    return static_cast<int>(std::min<double>(frames * format.nBlockAlign, windowBytes));
+    const int64_t align = format.nBlockAlign;
+    int64_t first = 0, count = windowBytes / std::max<int64_t>(align, 1);
+    if (align > 0 && g.DataCount > 0 && g.DataCount <= count) {
+        if (DisplayMode == 0) {
+            first = std::clamp<int64_t>(g.IndexStart[0], 0, g.DataCount - 1);
+            count = std::clamp<int64_t>(g.IndexEnd[0], first, g.DataCount - 1) - first + 1;
+        } else if (DisplayMode == 2) {
+            double span;
+            if (const int last = g.LastShownIndex(g.DataCount, span); last >= 0)
+                count = last + 1;
+        }
+    }
+    w.m_ShownOffset = static_cast<int>(first * std::max<int64_t>(align, 1));
+    w.m_ShownRange = static_cast<int>(std::min<int64_t>(count * std::max<int64_t>(align, 1), windowBytes));
 }
 
 void CPexamonView::DrawLiveBlock(CDC* dc, int bytes, const uint8_t* data)
@@ -364,11 +374,12 @@ void CPexamonView::DrawLiveBlock(CDC* dc, int bytes, const uint8_t* data)
         // The markers of the history pictures are placed by the line step.
         m_graph.nLineStep = static_cast<int>(step);
         w.m_ShownRange = static_cast<int>(m_graph.GetLineCount() * step + windowBytes);
+        w.m_ShownOffset = 0;
     }
     SetBlockSpan(w.m_BufferFlag);
     m_graph.Draw(dc, this, ToGraphRect(m_rcClient), format, data, bytes, 0);
     if (DisplayMode != 3 && DisplayMode != 4)
-        w.m_ShownRange = FlatShownBytes(windowBytes, format);
+        SetFlatShownRange(w, windowBytes, format);
 }
 
 void CPexamonView::DrawFileHistory(CDC* dc, const std::string& path)
@@ -421,6 +432,7 @@ void CPexamonView::DrawFileHistory(CDC* dc, const std::string& path)
     // A page or a picture holds its markers itself; the window's are drawn over the window.
     m_graph.DrawMarkerOverlay(dc && (dc->IsPrinting() || m_nDrawTarget == 1) ? dc : m_graph.WindowDC);
     w.m_ShownRange = static_cast<int>(m_graph.GetLineCount() * step + windowBytes);
+    w.m_ShownOffset = 0;
 }
 
 int CPexamonView::GetOverlapStep(int windowBytes, int overlap)

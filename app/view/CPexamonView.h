@@ -17,6 +17,7 @@
 class CPexamonDoc;
 class CPexamonViewCanvas;
 class CTimeMarkerDlg;
+class CWaveWnd;
 class JobProgress;
 class wxUpdateUIEvent;
 class wxWindowDestroyEvent;
@@ -65,8 +66,9 @@ public:
     void DrawLiveBlock(CDC* dc, int bytes, const uint8_t* data);
     void DrawFileBlock(CDC* dc, int bytes, const uint8_t* data);
     void DrawFileHistory(CDC* dc, const std::string& path);
-    // Data bytes that a waveform, spectrum or wavelet picture of this window covers.
-    int FlatShownBytes(int windowBytes, const WAVEFORMATEX& format) const;
+    // Tells the engine which part of this window the waveform, spectrum or wavelet picture just
+    // drawn covers.
+    void SetFlatShownRange(CWaveWnd& w, int windowBytes, const WAVEFORMATEX& format) const;
     int GetOverlapStep(int windowBytes, int overlap);
     int SetBlockSpan(int bufferFlag);
     void SelectFFTDisplay();

@@ -48,8 +48,9 @@ WaveSource CPexamonView::CurrentSource() const
     if (const CPexamonDoc* doc = GetDocument()) {
         const CWaveWnd& w = doc->m_Wave;
         source.path = doc->m_CurrentPath;
-        // The engine describes the file it opened last, which is the current file.
-        source.format = w.m_WaveFormat;
+        // The format is the document's: while monitoring, the engine's is the capture's. Where
+        // the data lies is the engine's, which only a file or a recording sets.
+        source.format = doc->m_OpenedFormat;
         source.dataOffset = w.m_DataOffset;
         source.dataLength = w.m_DataLength;
     }

@@ -702,6 +702,56 @@ TEST_F(PlayTest, LoopOfARangeShorterThanABufferPlaysOneWholeBufferEachPass)
     EXPECT_EQ(backend.Output(), nullptr);
 }
 
+TEST_F(PlayTest, EveryLoopPassPlaysTheRangeRoundedUpToWholeBuffers)
+{
+    // Each frame holds its own number (channel 1 the low half, channel 2 the high half), so what
+    // is heard tells where in the file it came from.
+    constexpr int64_t kFrames = 100000;
+    Bytes counter(kFrames * 4);
+    for (int64_t i = 0; i < kFrames; ++i)
+        for (int k = 0; k < 4; ++k)
+            counter[i * 4 + k] = static_cast<uint8_t>(i >> (8 * k));
+    const std::string path = MakeWave("frames.wav", counter, platform::MakePcmFormat(44100, 16, 2));
+    struct Case {
+        int64_t position;
+        int range;
+        int offset;   // where the picture starts after the position (a zoomed waveform)
+    };
+    // Buffers of 2048 bytes: a range of whole buffers from the data's start and from inside it,
+    // one that ends inside a buffer, and the newest part of a window.
+    const Case cases[] = {{0, 8 * 2048, 0}, {81920, 8 * 2048, 0}, {40000, 7 * 2048 + 1000, 0},
+                          {40000, 20 * 2048, 0}, {40000, 3 * 2048, 12000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "position " << c.position << ", range " << c.range << ", offset " << c.offset);
+        // Looped twice: the second loop starts where the first one left its pass.
+        for (int loop = 0; loop < 2; ++loop) {
+            SCOPED_TRACE(loop);
+            WAVEFORMATEX out;
+            ASSERT_EQ(engine->OpenOutput(path, out), 1);
+            engine->SetPosition(c.position);
+            engine->m_ShownRange = c.range;
+            engine->m_ShownOffset = c.offset;
+            ASSERT_EQ(engine->StartPlay(1), 1);
+            const int b = engine->m_BufferBytes;
+            ASSERT_EQ(b, 2048);
+            const int64_t pass = (c.range + b - 1) / b * b / 4;
+            std::vector<int64_t> heard;
+            while (static_cast<int64_t>(heard.size()) < 4 * pass) {
+                const Bytes chunk = backend.Output()->Play(b);
+                ASSERT_EQ(chunk.size(), static_cast<size_t>(b));
+                for (size_t i = 0; i + 3 < chunk.size(); i += 4)
+                    heard.push_back(chunk[i] | chunk[i + 1] << 8 | chunk[i + 2] << 16 | int64_t(chunk[i + 3]) << 24);
+                Pump();
+            }
+            const int64_t first = (c.position + c.offset) / 4;
+            for (size_t j = 0; j < heard.size(); ++j)
+                ASSERT_EQ(heard[j], first + static_cast<int64_t>(j) % pass) << "frame " << j << " of the loop";
+            engine->StopPlay(true);
+            EXPECT_EQ(engine->m_Position, c.position) << "loop play never moves the position";
+        }
+    }
+}
+
 TEST_F(PlayTest, PauseClosesTheDeviceAndKeepsThePosition)
 {
     WAVEFORMATEX out;

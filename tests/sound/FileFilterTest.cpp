@@ -212,18 +212,21 @@ TEST_F(FileFilter, ShownRangeCopyHoldsTheRangeCutAtTheEndOfTheData)
     struct Case {
         int64_t position;
         int range;
+        int offset;   // the picture starts this far after the position (a zoomed waveform)
         size_t want;
     };
     const auto size = static_cast<int64_t>(data.size());
-    const Case cases[] = {{600, 1200, 1200}, {size - 600, 6000, 600}, {size, 600, 0}};
+    const Case cases[] = {{600, 1200, 0, 1200}, {size - 600, 6000, 0, 600}, {size, 600, 0, 0},
+                          {600, 1200, 3000, 1200}, {size - 1200, 6000, 600, 600}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.position);
+        SCOPED_TRACE(testing::Message() << c.position << " + " << c.offset);
         wave->m_Position = c.position;
         wave->m_ShownRange = c.range;
+        wave->m_ShownOffset = c.offset;
         ASSERT_EQ(wave->CopyShownRange(dir.File("copy.wav")), 1);
         const auto copy = testsupport::ReadBytes(dir.File("copy.wav"));
         ASSERT_EQ(copy.size(), kShortWaveHeaderBytes + c.want);
-        EXPECT_TRUE(std::equal(copy.begin() + kShortWaveHeaderBytes, copy.end(), data.begin() + c.position));
+        EXPECT_TRUE(std::equal(copy.begin() + kShortWaveHeaderBytes, copy.end(), data.begin() + c.position + c.offset));
         const std::string soxi = "soxi -s " + dir.File("copy.wav") + " > " + dir.File("n.txt");
         ASSERT_EQ(std::system(soxi.c_str()), 0);
         const auto text = testsupport::ReadBytes(dir.File("n.txt"));

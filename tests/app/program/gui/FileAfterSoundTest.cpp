@@ -1,7 +1,10 @@
-// The file jobs as a user reaches them through the menus after live sound ran: whatever was
-// monitored, the jobs work on the file shown, in its own format, and never write over it; the
-// range copy holds what is on screen; a file cut short counts only the sound it holds.
+// The file jobs as a user reaches them through the menus while and after live sound ran: whatever
+// is monitored, the jobs work on the file shown, in its own format, and never write over it; the
+// range copy and loop play hold what is on screen; a mono block leaves nothing behind in the next
+// file's spectrum; a file cut short counts only the sound it holds.
 #include <algorithm>
+#include <cstring>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,7 @@
 #include "display/RangeFile.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/FileDialog.h"
+#include "app/dialogs/CAsciiSaveDlg.h"
 #include "app/dialogs/CAutoBlankDlg.h"
 #include "app/dialogs/CDividDlg.h"
 #include "app/dialogs/CFileInfoDlg.h"
@@ -28,6 +32,7 @@
 #include "app/frame/CSliderCtrl2.h"
 #include "app/view/CPexamonViewCanvas.h"
 #include "app/document/CPexamonDoc.h"
+#include "app/CommandIds.h"
 #include "support/CommandOutput.h"
 #include "support/LiveSinkSuite.h"
 #include "support/MessageCapture.h"
@@ -85,17 +90,17 @@ void Menu(char menu, char item)
     frame->Unbind(wxEVT_MENU_CLOSE, onClose);
 }
 
-// A real arrow key held until the view has handled it.
-void HoldKey(int key, const std::function<bool()>& handled)
+// A real arrow key (with the modifiers held) held until the view has handled it.
+void HoldKey(int key, const std::function<bool()>& handled, int modifiers = wxMOD_NONE)
 {
     View().GetCanvas()->SetFocus();
     wxUIActionSimulator sim;
     const wxRect r = View().GetCanvas()->GetScreenRect();
     sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
     Pump(100);
-    sim.KeyDown(key);
+    sim.KeyDown(key, modifiers);
     EXPECT_TRUE(PumpUntil(handled, 3000));
-    sim.KeyUp(key);
+    sim.KeyUp(key, modifiers);
     Pump(100);
 }
 
@@ -177,89 +182,108 @@ protected:
 
 } // namespace
 
-TEST_F(FileAfterSound, AfterMonitoringTheFileJobsWorkOnTheOpenFileInItsOwnFormat)
+TEST_F(FileAfterSound, WhileAndAfterMonitoringTheFileJobsWorkOnTheOpenFileInItsOwnFormat)
 {
     // Tone 1 s, silence 2 s, tone 1 s, silence 2 s at 44.1 kHz, 16 bits, two channels, with two
-    // markers on each channel; the recording file of an earlier take lies in the telephone format.
+    // markers on each channel; the recording file of an earlier take lies in the telephone format,
+    // which the monitoring captures in.
     const std::string tone = session.Dir().File("tone.wav"), quiet = session.Dir().File("quiet.wav");
-    const std::string file = session.Dir().File("Documents/take.wav");
     ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + tone + " synth 1 sine 440 vol 0.5"), 0);
     ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + quiet + " trim 0 2"), 0);
-    ASSERT_EQ(Sox(tone + " " + quiet + " " + tone + " " + quiet + " " + file), 0);
     ASSERT_EQ(Sox("-n -r 11025 -c 1 -b 8 " + session.Dir().File("temp.wav") + " synth 1 sine 300"), 0);
     const int64_t marks[] = {66150, 154350};
-    WriteMarkerFile(session.Dir().File("Documents/take.mkf"), marks);
-    const auto original = testsupport::ReadBytes(file);
     testsupport::MessageCapture messages;
-    ASSERT_TRUE(session.Start(file));
-    ASSERT_EQ(Doc().m_CurrentPath, file);
+    ASSERT_TRUE(session.Start());
     const MarkerTableRecord& table = View().m_graph.MarkerTable;
-    ASSERT_EQ(table.Count[0], 2);
 
-    Menu('s', 'm');
-    ASSERT_EQ(Doc().m_Wave.m_Monitoring, 1) << "the monitor item of the sound menu";
-    ASSERT_TRUE(PumpUntil([] { return Doc().m_Wave.m_CapturedBytes > 0; }, 5000));
-    Pump(500);
-    Menu('s', 's');
-    ASSERT_EQ(Doc().m_Wave.m_Monitoring, 0) << "the stop item";
-    Pump(300);
+    for (const bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst ? "after monitoring" : "while monitoring");
+        const std::string name = stopFirst ? "Documents/after" : "Documents/while";
+        const std::string file = session.Dir().File(name + ".wav");
+        ASSERT_EQ(Sox(tone + " " + quiet + " " + tone + " " + quiet + " " + file), 0);
+        const auto original = testsupport::ReadBytes(file);
+        WriteMarkerFile(session.Dir().File(name + ".mkf"), marks);
+        ASSERT_TRUE(App().OpenDocumentFile(file));
+        Pump(200);
+        ASSERT_EQ(Doc().m_CurrentPath, file);
+        ASSERT_EQ(table.Count[0], 2);
+        Menu('s', 'm');
+        ASSERT_EQ(Doc().m_Wave.m_Monitoring, 1) << "the monitor item of the sound menu";
+        ASSERT_TRUE(PumpUntil([] { return Doc().m_Wave.m_CapturedBytes > 0; }, 5000));
+        Pump(500);
+        if (stopFirst) {
+            Menu('s', 's');
+            ASSERT_EQ(Doc().m_Wave.m_Monitoring, 0) << "the stop item";
+            Pump(300);
+            // The picture is the file's again: its samples in its format, its window of 4096 frames.
+            View().GetCanvas()->Refresh();
+            Pump(300);
+            std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+            const WAVEFORMATEX& shown = View().m_graph.DataFormat;
+            EXPECT_EQ(shown.nSamplesPerSec, 44100u);
+            EXPECT_EQ(shown.wBitsPerSample, 16);
+            EXPECT_EQ(shown.nChannels, 2);
+            EXPECT_EQ(Doc().m_Wave.m_WindowBytes, 4096 * 4);
+        }
 
-    // The picture is the file's again: its samples in its format, its window of 4096 frames.
-    View().GetCanvas()->Refresh();
-    Pump(300);
-    {
-        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
-        const WAVEFORMATEX& shown = View().m_graph.DataFormat;
-        EXPECT_EQ(shown.nSamplesPerSec, 44100u);
-        EXPECT_EQ(shown.wBitsPerSample, 16);
-        EXPECT_EQ(shown.nChannels, 2);
-        EXPECT_EQ(Doc().m_Wave.m_WindowBytes, 4096 * 4);
+        EXPECT_EQ(FileInformation(), (std::vector<std::string>{"44100 Hz", "ｽﾃﾚｵ", "16 Bit", "6 sec", "  1.0 MBytes"}));
+
+        std::string base;
+        WhenShown<CDividDlg> split([&](CDividDlg& d) {
+            base = d.m_strBaseName;
+            d.EndModal(wxID_OK);
+        });
+        Menu('f', 'd');
+        ASSERT_EQ(split.shown, 1);
+        const int64_t pieceFrames[] = {marks[0], marks[1] - marks[0], 6 * 44100 - marks[1]};
+        for (int j = 0; j < 3; j++) {
+            const std::string piece = SplitPieceName(base, j);
+            ASSERT_TRUE(std::filesystem::exists(piece)) << piece;
+            ExpectFileFormat(piece);
+            EXPECT_EQ(Soxi("-s", piece), std::to_string(pieceFrames[j])) << piece;
+            std::filesystem::remove(piece);
+        }
+
+        if (stopFirst) {
+            // The copy onto the open file is refused; a copy elsewhere holds the file's own samples.
+            messages.messages.clear();
+            messages.answers = {platform::IDYES};
+            CopyShownRangeTo(file);
+            EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kOverwrite, kCannotOverwrite}));
+            const std::string copy = session.Dir().File("Documents/copy.wav");
+            CopyShownRangeTo(copy);
+            ASSERT_TRUE(std::filesystem::exists(copy));
+            ExpectFileFormat(copy);
+            const auto copied = testsupport::ReadBytes(copy);
+            ASSERT_GT(copied.size(), 46u);
+            const int64_t from = Doc().m_Wave.m_DataOffset + Doc().m_Wave.m_Position;
+            ASSERT_LE(from + static_cast<int64_t>(copied.size()) - 46, static_cast<int64_t>(original.size()));
+            EXPECT_TRUE(std::equal(copied.begin() + 46, copied.end(), original.begin() + from)) << "the open file's samples";
+        }
+
+        // The blanks at 1 s + 1 s and 4 s + 1 s, counted in the file's own frames, take the
+        // markers' place, in the table and in the marker file.
+        WhenShown<CAutoBlankDlg> blank([](CAutoBlankDlg& d) { d.EndModal(wxID_OK); });
+        Menu('f', 'b');
+        ASSERT_EQ(blank.shown, 1);
+        for (int c = 0; c < 2; c++) {
+            ASSERT_EQ(table.Count[c], 2) << "channel " << c;
+            EXPECT_NEAR(static_cast<double>(table.Position[c][0]), 2 * 44100.0, 8);
+            EXPECT_NEAR(static_cast<double>(table.Position[c][1]), 5 * 44100.0, 8);
+        }
+        const auto stored = testsupport::ReadBytes(session.Dir().File(name + ".mkf"));
+        ASSERT_GE(stored.size(), 8u + 2 * 100 * 8);
+        int64_t firstStored = 0;
+        std::memcpy(&firstStored, stored.data() + 8, sizeof firstStored);
+        EXPECT_EQ(firstStored, table.Position[0][0]) << "the marker file holds the blanks found";
+
+        if (!stopFirst) {
+            Menu('s', 's');
+            ASSERT_EQ(Doc().m_Wave.m_Monitoring, 0);
+            Pump(300);
+        }
+        EXPECT_EQ(testsupport::ReadBytes(file), original) << "the open file is never written";
     }
-
-    EXPECT_EQ(FileInformation(), (std::vector<std::string>{"44100 Hz", "ｽﾃﾚｵ", "16 Bit", "6 sec", "  1.0 MBytes"}));
-
-    std::string base;
-    WhenShown<CDividDlg> split([&](CDividDlg& d) {
-        base = d.m_strBaseName;
-        d.EndModal(wxID_OK);
-    });
-    Menu('f', 'd');
-    ASSERT_EQ(split.shown, 1);
-    const int64_t pieceFrames[] = {marks[0], marks[1] - marks[0], 6 * 44100 - marks[1]};
-    for (int j = 0; j < 3; j++) {
-        const std::string piece = SplitPieceName(base, j);
-        ASSERT_TRUE(std::filesystem::exists(piece)) << piece;
-        ExpectFileFormat(piece);
-        EXPECT_EQ(Soxi("-s", piece), std::to_string(pieceFrames[j])) << piece;
-    }
-
-    // The copy onto the open file is refused; a copy elsewhere holds the file's own samples.
-    messages.messages.clear();
-    messages.answers = {platform::IDYES};
-    CopyShownRangeTo(file);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kOverwrite, kCannotOverwrite}));
-    const std::string copy = session.Dir().File("Documents/copy.wav");
-    CopyShownRangeTo(copy);
-    ASSERT_TRUE(std::filesystem::exists(copy));
-    ExpectFileFormat(copy);
-    const auto copied = testsupport::ReadBytes(copy);
-    ASSERT_GT(copied.size(), 46u);
-    const int64_t from = Doc().m_Wave.m_DataOffset + Doc().m_Wave.m_Position;
-    ASSERT_LE(from + static_cast<int64_t>(copied.size()) - 46, static_cast<int64_t>(original.size()));
-    EXPECT_TRUE(std::equal(copied.begin() + 46, copied.end(), original.begin() + from)) << "the open file's samples";
-
-    // The blanks at 1 s + 1 s and 4 s + 1 s, counted in the file's own frames, take the
-    // markers' place.
-    WhenShown<CAutoBlankDlg> blank([](CAutoBlankDlg& d) { d.EndModal(wxID_OK); });
-    Menu('f', 'b');
-    ASSERT_EQ(blank.shown, 1);
-    for (int c = 0; c < 2; c++) {
-        ASSERT_EQ(table.Count[c], 2) << "channel " << c;
-        EXPECT_NEAR(static_cast<double>(table.Position[c][0]), 2 * 44100.0, 8);
-        EXPECT_NEAR(static_cast<double>(table.Position[c][1]), 5 * 44100.0, 8);
-    }
-
-    EXPECT_EQ(testsupport::ReadBytes(file), original) << "the open file is never written";
 }
 
 TEST_F(FileAfterSound, TheRangeCopyHoldsWhatTheDisplayShows)
@@ -367,4 +391,145 @@ TEST_F(FileAfterSound, AFileCutShortCountsOnlyTheSoundItHolds)
         EXPECT_EQ(FileInformation(), c.info);
     }
     EXPECT_TRUE(messages.messages.empty()) << "the files open as before, without a word";
+}
+
+TEST_F(FileAfterSound, AMonoBlockBeforeAStereoFileLeavesNoTraceInItsSpectrum)
+{
+    // Channel 1 a 440 Hz tone, channel 2 a 1000 Hz tone; before it, a mono file or monitoring in
+    // the telephone preset's one channel.
+    const std::string stereo = session.Dir().File("Documents/stereo.wav");
+    const std::string mono = session.Dir().File("Documents/mono.wav");
+    ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + stereo + " synth 1 sine 440 sine 1000 vol 0.5"), 0);
+    ASSERT_EQ(Sox("-n -r 44100 -c 1 -b 16 " + mono + " synth 1 sine 300 vol 0.5"), 0);
+    testsupport::MessageCapture messages;
+    for (const bool monitorFirst : {false, true}) {
+        SCOPED_TRACE(monitorFirst ? "after monitoring in mono" : "after a mono file");
+        apptest::Session run;
+        auto& p = apptest::LiveSoundSettings(run.Dir().File("temp.wav"));
+        p.WriteInt("Parameter", "RecParamDef", 0);
+        ASSERT_TRUE(run.Start(monitorFirst ? stereo : mono));
+        ASSERT_EQ(View().DisplayMode, 1) << "the spectrum display";
+        if (monitorFirst) {
+            Menu('s', 'm');
+            ASSERT_TRUE(PumpUntil([] { return Doc().m_Wave.m_CapturedBytes > 0; }, 5000));
+            Pump(500);
+            Menu('s', 's');
+            ASSERT_EQ(Doc().m_Wave.m_Monitoring, 0);
+        } else {
+            ASSERT_TRUE(App().OpenDocumentFile(stereo));
+        }
+        // Until the stereo file's block has been drawn.
+        ASSERT_TRUE(PumpUntil(
+            [] {
+                std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+                const WAVEFORMATEX& f = View().m_graph.DataFormat;
+                return f.nChannels == 2 && f.nSamplesPerSec == 44100 && f.wBitsPerSample == 16;
+            },
+            5000));
+
+        std::string csv;
+        WhenShown<CAsciiSaveDlg> exportDlg([&](CAsciiSaveDlg& d) {
+            csv = d.m_strFileName;
+            d.m_nFreqMin = 200;
+            d.m_nFreqMax = 3000;
+            d.EndModal(wxID_OK);
+        });
+        Menu('f', 't');
+        ASSERT_EQ(exportDlg.shown, 1);
+        std::ifstream in(csv, std::ios::binary);
+        // Frequency, level 1, level 2, hold 1, hold 2: each channel peaks at its own tone, and the
+        // hold has taken the block.
+        double peakHz[2] = {}, peak[2] = {-1e9, -1e9}, holdAtPeak[2] = {};
+        int rows = 0;
+        for (std::string row; std::getline(in, row); rows++) {
+            double v[5];
+            ASSERT_EQ(std::sscanf(row.c_str(), "%lf,%lf,%lf,%lf,%lf", &v[0], &v[1], &v[2], &v[3], &v[4]), 5) << row;
+            for (int c = 0; c < 2; c++)
+                if (v[1 + c] > peak[c]) {
+                    peak[c] = v[1 + c];
+                    peakHz[c] = v[0];
+                    holdAtPeak[c] = v[3 + c];
+                }
+        }
+        ASSERT_GT(rows, 50);
+        const double tones[] = {440, 1000};
+        for (int c = 0; c < 2; c++) {
+            EXPECT_NEAR(peakHz[c], tones[c], 15) << "channel " << c + 1;
+            EXPECT_GE(holdAtPeak[c], peak[c] - 0.01) << "channel " << c + 1;
+            EXPECT_GT(peak[c], -20.0) << "channel " << c + 1 << " in dB of full scale";
+        }
+        run.Stop();
+    }
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(FileAfterSound, AZoomedDisplayCopiesAndLoopsTheSoundItDraws)
+{
+    // 50 ms of silence, then a tone: the zoomed waveform draws the newest part of its window, the
+    // zoomed wavelet rows its oldest.
+    const std::string quiet = session.Dir().File("quiet.wav"), tone = session.Dir().File("tone.wav");
+    const std::string file = session.Dir().File("Documents/late.wav");
+    ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + quiet + " trim 0 0.05"), 0);
+    ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + tone + " synth 1 sine 440 vol 0.5"), 0);
+    ASSERT_EQ(Sox(quiet + " " + tone + " " + file), 0);
+    const auto original = testsupport::ReadBytes(file);
+    constexpr int64_t kHeader = 44, kSilentFrames = 2205;
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start(file));
+    App().MainFrame()->SetSize(40, 40, 1100, 640);
+    Pump(200);
+    CWaveWnd& w = Doc().m_Wave;
+    CDraw3DWave& g = View().m_graph;
+    struct Case {
+        char item;
+        int mode;
+        bool tone;
+    };
+    const Case cases[] = {{'w', 0, true}, {'l', 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Menu('v', c.item);
+        ASSERT_EQ(View().DisplayMode, c.mode);
+        // Out to the whole window, then in by five Ctrl+Up.
+        while (g.WaveRange < g.MaxRange) {
+            const double before = g.WaveRange;
+            HoldKey(WXK_DOWN, [&] { return g.WaveRange > before; }, wxMOD_CONTROL | wxMOD_SHIFT);
+        }
+        for (int i = 0; i < 5; i++) {
+            const double before = g.WaveRange;
+            HoldKey(WXK_UP, [&] { return g.WaveRange < before; }, wxMOD_CONTROL);
+        }
+        // The frames drawn, from the picture's own mapping: the samples between the pane's edges.
+        int64_t first, last;
+        {
+            std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+            ASSERT_GT(g.XScale[0], 0.0);
+            const double left = (g.PaneLeft[0] - g.XOffset[0]) / g.XScale[0];
+            const double right = (g.PaneRight[0] - g.XOffset[0]) / g.XScale[0];
+            first = g.BlockPosition / 4 + static_cast<int64_t>(std::ceil(left - 1e-6));
+            last = g.BlockPosition / 4 + static_cast<int64_t>(std::floor(right + 1e-6));
+        }
+        ASSERT_LT(last - first, 1000) << "a zoomed picture";
+        EXPECT_EQ(first < kSilentFrames, !c.tone);
+        EXPECT_EQ(last >= kSilentFrames, c.tone);
+
+        const std::string copy = session.Dir().File("copy.wav");
+        std::filesystem::remove(copy);
+        CopyShownRangeTo(copy);
+        const auto copied = testsupport::ReadBytes(copy);
+        ASSERT_EQ(static_cast<int64_t>(copied.size()), 46 + (last - first + 1) * 4);
+        EXPECT_TRUE(std::equal(copied.begin() + 46, copied.end(), original.begin() + kHeader + first * 4))
+            << "the copy holds the frames drawn";
+
+        // Loop play of a range shorter than a buffer, by its button: every buffer starts with the range.
+        ASSERT_TRUE(testsupport::XClicks({apptest::ToolCentre(App().MainFrame()->m_wndToolBar, ID_LOOP_PLAY)}));
+        ASSERT_TRUE(PumpUntil([&] { return w.m_Looping == 1; }, 3000));
+        ASSERT_LT(w.m_ShownRange, w.m_BufferBytes);
+        for (int i = 0; i < w.m_BufferCount; i++)
+            EXPECT_TRUE(std::equal(copied.begin() + 46, copied.end(), w.m_Headers[i]->data)) << "buffer " << i;
+        Menu('s', 's');
+        ASSERT_EQ(w.m_Looping, 0);
+        Pump(200);
+    }
+    EXPECT_TRUE(messages.messages.empty());
 }
