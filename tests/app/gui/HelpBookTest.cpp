@@ -90,17 +90,29 @@ struct HelpWindow {
         shelltest::PumpUntil([&] { return help.GetFrame() && help.GetFrame()->IsShown(); }, 2000);
         return help.GetHelpWindow()->GetHtmlWindow();
     }
-    // The help window alone, as a picture for a person to read.
-    void Snapshot(const std::string& name)
+    // The help window alone, as pictures for a person to read: the page from its top, screen by
+    // screen to its end.
+    void Snapshot(wxHtmlWindow* page, const std::string& name)
     {
         const std::string folder = testsupport::SnapshotFolder();
         if (folder.empty())
             return;
-        shelltest::Pump(300);
-        const wxRect r = help.GetFrame()->GetScreenRect();
-        const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
-                                    "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " '" + folder + "/" + name + ".png'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        int unit = 1;
+        page->GetScrollPixelsPerUnit(nullptr, &unit);
+        const int visible = page->GetClientSize().y;
+        const int total = page->GetVirtualSize().y;
+        for (int part = 1, y = 0;; ++part, y += visible - 2 * unit) {
+            page->Scroll(0, unit > 0 ? y / unit : 0);
+            shelltest::Pump(300);
+            const wxRect r = help.GetFrame()->GetScreenRect();
+            const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
+                                        std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
+                                        " '" + folder + "/" + name + "_" + std::to_string(part) + ".png'";
+            EXPECT_EQ(std::system(command.c_str()), 0) << command;
+            if (y + visible >= total)
+                break;
+        }
+        page->Scroll(0, 0);
     }
 };
 
@@ -139,7 +151,7 @@ TEST(HelpBook, EveryTopicTheProgramAsksForOpensAnExplainedPageOfItsOwn)
         EXPECT_TRUE(fresh) << "topics " << other->second << " and " << topic << " both show " << shown;
         const wxString text = page->ToText();
         EXPECT_GE(text.length(), kExplainedPageText) << shown << " says only: " << text.utf8_string();
-        window.Snapshot("help_topic" + std::to_string(topic));
+        window.Snapshot(page, "help_topic" + std::to_string(topic));
     }
 }
 
