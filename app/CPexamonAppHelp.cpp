@@ -3,6 +3,7 @@
 
 #include <wx/html/helpctrl.h>
 
+#include "platform/help/JapaneseLineBreaks.h"
 #include "platform/shell/StartProgram.h"
 #include "platform/ui/MessageBox.h"
 #include "app/CommandIds.h"
@@ -124,6 +125,7 @@ bool CPexamonApp::ShowHelpTopic(unsigned topic)
                                   platform::MB_OK | platform::MB_ICONWARNING);
             return false;
         }
+        platform::AllowJapaneseLineBreaks();
         m_pHelp = new wxHtmlHelpController(wxHF_DEFAULT_STYLE);
         if (!m_pHelp->AddBook(wxFileName(wxString::FromUTF8(book)))) {
             delete m_pHelp;
