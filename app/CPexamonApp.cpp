@@ -16,6 +16,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/CommandIds.h"
 #include "app/CPexamonDocManager.h"
+#include "app/RecentFileHistory.h"
 #include "sound/Levels.h"
 
 extern void InitPexamonResources();
@@ -38,6 +39,7 @@ namespace {
 
 constexpr const char* kMarginSection = "Margin";
 constexpr const char* kRecentSection = "Recent File List";
+constexpr const char* kRecentKeyPrefix = "File";
 
 // A file dropped on the main window opens as a named one does.
 class DropTarget : public wxFileDropTarget {
@@ -225,27 +227,25 @@ void CPexamonApp::SaveMargins()
 
 void CPexamonApp::LoadRecentFiles()
 {
-    wxFileHistory* history = m_pDocManager ? m_pDocManager->GetFileHistory() : nullptr;
+    auto* history = m_pDocManager ? static_cast<RecentFileHistory*>(m_pDocManager->GetFileHistory()) : nullptr;
     if (!history)
         return;
     auto& p = platform::Profile::Instance();
     // Added oldest first, so that "File1" ends up on top.
     for (int i = kRecentFiles; i >= 1; --i) {
-        std::string file = p.GetString(kRecentSection, "File" + std::to_string(i), std::string());
+        std::string file = p.GetString(kRecentSection, kRecentKeyPrefix + std::to_string(i), std::string());
         if (!file.empty())
-            history->AddFileToHistory(wxString::FromUTF8(file));
+            history->AddStoredFile(wxString::FromUTF8(file));
     }
 }
 
 void CPexamonApp::SaveRecentFiles()
 {
-    wxFileHistory* history = m_pDocManager ? m_pDocManager->GetFileHistory() : nullptr;
+    auto* history = m_pDocManager ? static_cast<RecentFileHistory*>(m_pDocManager->GetFileHistory()) : nullptr;
     if (!history)
         return;
-    auto& p = platform::Profile::Instance();
-    for (int i = 1; i <= kRecentFiles; ++i) {
-        size_t k = static_cast<size_t>(i - 1);
-        p.WriteString(kRecentSection, "File" + std::to_string(i),
-                      k < history->GetCount() ? history->GetHistoryFile(k).utf8_string() : std::string());
-    }
+    // Another instance may have stored its own list since this one started: what this run
+    // opened goes before that list, rather than this run's list replacing it.
+    platform::Profile::Instance().MergeList(kRecentSection, kRecentKeyPrefix, kRecentFiles, history->AddedFiles(),
+                                            history->RemovedFiles());
 }

@@ -4,6 +4,7 @@
 #include "app/CommandIds.h"
 #include "app/CPexamonApp.h"
 #include "app/CPexamonDocTemplate.h"
+#include "app/RecentFileHistory.h"
 #include "app/document/CPexamonDoc.h"
 
 CPexamonDocManager::CPexamonDocManager()
@@ -22,7 +23,7 @@ void CPexamonDocManager::AddPexamonTemplate()
 
 wxFileHistory* CPexamonDocManager::OnCreateFileHistory()
 {
-    return new wxFileHistory(CPexamonApp::kRecentFiles, ID_FILE_MRU_FILE1);
+    return new RecentFileHistory(CPexamonApp::kRecentFiles, ID_FILE_MRU_FILE1);
 }
 
 wxString CPexamonDocManager::MakeNewDocumentName()

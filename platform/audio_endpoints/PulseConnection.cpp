@@ -14,7 +14,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kConnectLimit = std::chrono::seconds(3);
-constexpr auto kRequestLimit = std::chrono::seconds(3);
 
 struct ListRequest {
     std::vector<EndpointState>* out;
@@ -139,6 +138,10 @@ std::shared_ptr<PulseConnection> PulseConnection::Connect(const std::string& cli
 
 PulseConnection::~PulseConnection()
 {
+    if (m_probe) {
+        pa_operation_cancel(m_probe);
+        pa_operation_unref(m_probe);
+    }
     if (m_context) {
         pa_context_disconnect(m_context);
         pa_context_unref(m_context);
@@ -150,6 +153,38 @@ PulseConnection::~PulseConnection()
 bool PulseConnection::Alive() const
 {
     return m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY;
+}
+
+bool PulseConnection::Answering()
+{
+    if (m_unanswered) {
+        // What the server sent meanwhile, taken without waiting; bounded, so that a server
+        // sending without end cannot keep the caller here either.
+        for (int i = 0; i < 1000 && m_unanswered && pa_mainloop_iterate(m_loop, 0, nullptr) > 0; ++i) {
+        }
+    }
+    return !m_unanswered;
+}
+
+void PulseConnection::NoteUnanswered()
+{
+    if (!Alive())
+        return;
+    m_unanswered = true;
+    if (m_probe)
+        return;
+    // The server answers in order: once this is answered, so are the questions before it.
+    m_probe = pa_context_get_server_info(
+        m_context,
+        [](pa_context*, const pa_server_info*, void* self) {
+            auto* conn = static_cast<PulseConnection*>(self);
+            conn->m_unanswered = false;
+            pa_operation_unref(conn->m_probe);
+            conn->m_probe = nullptr;
+        },
+        this);
+    if (!m_probe)
+        m_unanswered = false;
 }
 
 bool PulseConnection::Complete(pa_operation* op)
@@ -168,10 +203,12 @@ bool PulseConnection::Complete(pa_operation* op)
             break;
         }
     }
-    if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+    if (pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
         pa_operation_cancel(op);   // its callback must not run into the caller's finished request
-    else if (pa_operation_get_state(op) != PA_OPERATION_DONE)
+        NoteUnanswered();
+    } else if (pa_operation_get_state(op) != PA_OPERATION_DONE) {
         ok = false;
+    }
     pa_operation_unref(op);
     return ok;
 }
@@ -179,7 +216,7 @@ bool PulseConnection::Complete(pa_operation* op)
 bool PulseConnection::List(EDataFlow flow, std::vector<EndpointState>& out)
 {
     out.clear();
-    if (!Alive())
+    if (!Alive() || !Answering())
         return false;
     ListRequest r{&out};
     pa_operation* op = flow == eRender ? pa_context_get_sink_info_list(m_context, OnSinkListed, &r)
@@ -190,7 +227,7 @@ bool PulseConnection::List(EDataFlow flow, std::vector<EndpointState>& out)
 bool PulseConnection::DefaultName(EDataFlow flow, std::string& out)
 {
     out.clear();
-    if (!Alive())
+    if (!Alive() || !Answering())
         return false;
     DefaultRequest r;
     if (!Complete(pa_context_get_server_info(m_context, OnServerInfo, &r)) || !r.answered)
@@ -203,6 +240,8 @@ HRESULT PulseConnection::Get(EDataFlow flow, const std::string& name, EndpointSt
 {
     if (!Alive())
         return AUDCLNT_E_DEVICE_INVALIDATED;
+    if (!Answering())
+        return E_FAIL;
     GetRequest r{&out};
     pa_operation* op = flow == eRender ? pa_context_get_sink_info_by_name(m_context, name.c_str(), OnSinkFound, &r)
                                        : pa_context_get_source_info_by_name(m_context, name.c_str(), OnSourceFound, &r);
@@ -218,6 +257,8 @@ HRESULT PulseConnection::SetVolume(EDataFlow flow, const std::string& name, cons
 {
     if (!Alive())
         return AUDCLNT_E_DEVICE_INVALIDATED;
+    if (!Answering())
+        return E_FAIL;
     SuccessRequest r;
     pa_operation* op = flow == eRender ? pa_context_set_sink_volume_by_name(m_context, name.c_str(), &volume, OnSuccess, &r)
                                        : pa_context_set_source_volume_by_name(m_context, name.c_str(), &volume, OnSuccess, &r);

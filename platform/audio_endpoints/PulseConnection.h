@@ -1,7 +1,10 @@
 #pragma once
 // One client connection to the sound server, driven synchronously on the calling thread: each
 // request runs the connection's own main loop until its answer arrives, with a time limit so a
-// hung server cannot freeze the caller.
+// hung server cannot freeze the caller. Once one request has run out of time, the requests that
+// follow fail at once until the server answers again: a user's action that asks several
+// questions, and the actions queued behind it, meet one time limit between them, not one each.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +19,9 @@ struct pa_context;
 struct pa_operation;
 
 namespace platform::audio {
+
+// How long any one request may wait for the server's answer.
+constexpr std::chrono::milliseconds kRequestLimit{3000};
 
 struct EndpointState {
     std::string name;          // the server's unique name
@@ -45,9 +51,17 @@ private:
     bool Alive() const;
     // Runs the loop until the operation ends; false when it failed or ran out of time.
     bool Complete(pa_operation* op);
+    // False while the server has not answered since a request ran out of time: nothing is then
+    // asked, so no question waits in line behind the unanswered ones.
+    bool Answering();
+    // A request ran out of time: the requests fail at once until the server answers a question
+    // sent now.
+    void NoteUnanswered();
 
     pa_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
+    bool m_unanswered = false;
+    pa_operation* m_probe = nullptr;   // the question whose answer ends m_unanswered
 };
 
 } // namespace platform::audio

@@ -1,5 +1,6 @@
 #include "platform/profile/Profile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -46,6 +47,7 @@ void Profile::SetFile(const std::string& path)
     m_seen.clear();
     m_changed.clear();
     m_filled.clear();
+    m_lists.clear();
     m_holds = 0;
     m_failureTold = false;
     Load();
@@ -234,6 +236,8 @@ bool Profile::Save()
         merged[section][key] = m_sections[section][key];
     for (const auto& [section, key] : m_filled)
         merged[section].try_emplace(key, m_sections[section][key]);
+    for (const auto& [where, list] : m_lists)
+        ApplyList(merged[where.first], where.second, list);
 
     std::string text;
     for (const auto& [name, keys] : merged) {
@@ -262,12 +266,32 @@ bool Profile::Save()
     m_sections = std::move(merged);
     m_changed.clear();
     m_filled.clear();
+    m_lists.clear();
     return true;
+}
+
+void Profile::ApplyList(std::map<std::string, std::string>& keys, const std::string& prefix, const ListMerge& merge)
+{
+    std::vector<std::string> list;
+    const auto take = [&](const std::string& entry) {
+        if (!entry.empty() && static_cast<int>(list.size()) < merge.count &&
+            std::find(list.begin(), list.end(), entry) == list.end())
+            list.push_back(entry);
+    };
+    for (const std::string& entry : merge.front)
+        take(entry);
+    for (int i = 1; i <= merge.count; ++i) {
+        auto stored = keys.find(prefix + std::to_string(i));
+        if (stored != keys.end() && !merge.removed.count(stored->second))
+            take(stored->second);
+    }
+    for (int i = 1; i <= merge.count; ++i)
+        keys[prefix + std::to_string(i)] = static_cast<size_t>(i) <= list.size() ? list[static_cast<size_t>(i) - 1] : std::string();
 }
 
 bool Profile::SaveUnlessHeld()
 {
-    if (m_holds > 0 || (m_changed.empty() && m_filled.empty()))
+    if (m_holds > 0 || (m_changed.empty() && m_filled.empty() && m_lists.empty()))
         return true;
     return Save();
 }
@@ -335,6 +359,28 @@ bool Profile::WriteString(const std::string& section, const std::string& key, co
     } else if (keys.try_emplace(key, value).second) {
         m_filled.insert(k);
     }
+    return SaveUnlessHeld();
+}
+
+bool Profile::MergeList(const std::string& section, const std::string& prefix, int count, const std::vector<std::string>& front,
+                        const std::set<std::string>& removed)
+{
+    std::lock_guard<std::recursive_mutex> g(m_lock);
+    if (m_path.empty())
+        return false;
+    if (front.empty() && removed.empty()) {
+        // Nothing of this process's own: the list stays as the file holds it, as an unchanged
+        // value does, and only slots that the file lacks are filled in.
+        m_lists.erase({section, prefix});
+        auto& keys = m_sections[section];
+        for (int i = 1; i <= count; ++i)
+            if (keys.try_emplace(prefix + std::to_string(i)).second)
+                m_filled.insert({section, prefix + std::to_string(i)});
+        return SaveUnlessHeld();
+    }
+    ListMerge& merge = m_lists[{section, prefix}];
+    merge = ListMerge{count, front, removed};
+    ApplyList(m_sections[section], prefix, merge);
     return SaveUnlessHeld();
 }
 

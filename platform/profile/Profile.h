@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -29,6 +30,14 @@ public:
     std::string GetString(const std::string& section, const std::string& key, const std::string& def) const;
     bool WriteInt(const std::string& section, const std::string& key, int value);
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+
+    // A list kept under numbered keys (prefix + "1" to prefix + count, empty values past its end)
+    // that several processes change: at the write, the entries given as front go before the list
+    // that the file holds then, the entries given as removed are left out of that, no entry
+    // stands twice and the list keeps at most count entries. With neither, the file's list stays
+    // as it is. A later call for the same keys takes the place of this one.
+    bool MergeList(const std::string& section, const std::string& prefix, int count, const std::vector<std::string>& front,
+                   const std::set<std::string>& removed);
 
     // Writes made between Hold and the matching Release stay in memory; the outermost Release
     // puts them all into the file with one read and one write. Release returns whether that
@@ -69,7 +78,13 @@ public:
 private:
     Profile() = default;
     using Key = std::pair<std::string, std::string>;
+    struct ListMerge {
+        int count = 0;
+        std::vector<std::string> front;
+        std::set<std::string> removed;
+    };
     void Load();
+    static void ApplyList(std::map<std::string, std::string>& keys, const std::string& prefix, const ListMerge& merge);
     bool Save();
     bool SaveUnlessHeld();
     void Seen(const std::string& section, const std::string& key, const std::string& value) const;
@@ -82,6 +97,7 @@ private:
     mutable std::map<Key, std::string> m_seen;
     std::set<Key> m_changed;   // changed here, not yet on disk
     std::set<Key> m_filled;    // written unchanged, to be added only where the file lacks them
+    std::map<Key, ListMerge> m_lists;   // by section and key prefix, not yet on disk
     int m_holds = 0;
     bool m_failureTold = false;
 };

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,5 +201,53 @@ TEST(Profile, TheReplacingCopyIsANewFileOfItsOwnWithTheProfilesMode)
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path()))
         ++entries;
     EXPECT_EQ(entries, 5u) << "the profile, the victim and the three links; no copy left behind";
+    p.SetFile("");
+}
+
+// A numbered list merged at the write: what this process put in front goes before the list that
+// the file holds by then (another process wrote it while this one ran), less what this process
+// took off, each entry once, count entries at most.
+TEST(Profile, AListMergesThisProcesssEntriesIntoTheListTheFileHoldsAtTheWrite)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> stored;   // File1, File2, ... as the other process left them
+        std::vector<std::string> front;
+        std::set<std::string> removed;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"new entries in front", {"a", "b", "c"}, {"y", "x"}, {}, {"y", "x", "a", "b", "c"}},
+        {"an entry of the file moves to the front", {"a", "b", "c"}, {"c", "x"}, {}, {"c", "x", "a", "b"}},
+        {"an entry taken off stays off", {"a", "b", "c"}, {}, {"b"}, {"a", "c"}},
+        {"four entries at most", {"a", "b", "c", "d"}, {"x", "y"}, {}, {"x", "y", "a", "b"}},
+        {"gaps and repeats of the file close up", {"a", "", "a", "b"}, {"x"}, {}, {"x", "a", "b"}},
+        {"a file without the list", {}, {"x"}, {}, {"x"}},
+        {"nothing of this process's own leaves the file's list", {"a", "", "a"}, {}, {}, {"a", "", "a"}},
+    };
+    constexpr int kCount = 4;
+    testsupport::TempDir dir;
+    const std::string path = dir.File("Pexamon.ini");
+    Profile& p = Profile::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        { std::ofstream(path) << "[Recent File List]\nFile1=old\n"; }
+        p.SetFile(path);
+        {
+            Profile::Batch batch;
+            EXPECT_TRUE(p.MergeList("Recent File List", "File", kCount, c.front, c.removed));
+            std::ofstream other(path);
+            other << "[Recent File List]\n";
+            for (size_t i = 0; i < c.stored.size(); ++i)
+                other << "File" << i + 1 << '=' << c.stored[i] << '\n';
+        }
+        p.SetFile(path);
+        std::vector<std::string> list;
+        for (int i = 1; i <= kCount; ++i)
+            list.push_back(p.GetString("Recent File List", "File" + std::to_string(i), "<missing>"));
+        std::vector<std::string> expected = c.expected;
+        expected.resize(kCount);
+        EXPECT_EQ(list, expected);
+    }
     p.SetFile("");
 }

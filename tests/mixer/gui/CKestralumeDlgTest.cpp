@@ -1,3 +1,4 @@
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
@@ -11,6 +12,8 @@
 #include "mixer/CKestralumeDlg.h"
 #include "support/MessageCapture.h"
 #include "support/PactlVolumes.h"
+#include "support/ServerFreeze.h"
+#include "platform/audio_endpoints/PulseConnection.h"
 
 using mixertest::App;
 using mixertest::MoveSlider;
@@ -238,4 +241,45 @@ TEST_F(LevelDialog, ASliderMovedWithNothingSelectedAsksForASelectionOnce)
     EXPECT_EQ(texts.size(), 2u);
     platform::SetMessagePresenter(previous);
     EXPECT_EQ(PactlVolumes(Server(), "sink", "out1"), (std::vector<uint32_t>{65536, 65536}));
+}
+
+// A click on a slider while the server is frozen: the mixer waits for the server once and says
+// "Error" once; the rest of the click, the read-back and another click pass without a wait of
+// their own. Once the server goes on, the endpoint chosen again takes its level.
+TEST_F(LevelDialog, AClickWhileTheServerIsFrozenMeetsOneWaitAndOneError)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
+    const double limit = std::chrono::duration<double>(platform::audio::kRequestLimit).count();
+    CKestralumeDlg& dlg = Open();
+    dlg.Raise();
+    Pump(200);
+    wxUIActionSimulator sim;
+    const wxRect r = dlg.m_sliderVolume->GetScreenRect();
+    sim.MouseMove(r.x + r.width / 4, r.y + r.height / 2);
+    Pump(50);
+
+    testsupport::ServerFreeze freeze(Server().ServerAddress());
+    ASSERT_TRUE(freeze.Frozen());
+    auto start = Clock::now();
+    sim.MouseClick();
+    EXPECT_TRUE(PumpUntil([&] { return !m_messages.Texts().empty(); }, static_cast<int>(4000 * limit)));
+    EXPECT_LT(seconds(start), 2 * limit) << "the click met one wait on the server";
+
+    start = Clock::now();
+    Pump(3 * CKestralumeDlg::kReadBackMs);
+    sim.MouseMove(r.x + 3 * r.width / 4, r.y + r.height / 2);
+    sim.MouseClick();
+    Pump(200);
+    EXPECT_LT(seconds(start), limit) << "nothing more waited on the frozen server";
+    EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"Error"}));
+
+    freeze.Thaw();
+    // The server has served the mixer's questions from before the freeze once it answers a new
+    // client's.
+    ASSERT_FALSE(Server().Pactl("info").empty());
+    Select(0);
+    MoveSlider(dlg.m_sliderVolume, 40);
+    EXPECT_EQ(PactlVolumes(Server(), "sink", "out1"), (std::vector<uint32_t>{26214, 26214}));
+    EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"Error"}));
 }

@@ -19,6 +19,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/CommandIds.h"
 #include "support/CommandOutput.h"
+#include "support/MessageCapture.h"
 #include "support/WaveFiles.h"
 
 extern char** environ;
@@ -86,40 +87,98 @@ void Command(int id)
     App().MainFrame()->m_wndToolBar->ProcessWindowEvent(click);
 }
 
+std::vector<std::string> RecentFiles(platform::Profile& profile)
+{
+    std::vector<std::string> files;
+    for (int i = 1; i <= CPexamonApp::kRecentFiles; ++i) {
+        std::string file = profile.GetString("Recent File List", "File" + std::to_string(i), "");
+        if (!file.empty())
+            files.push_back(file);
+    }
+    return files;
+}
+
 } // namespace
 
-// One instance (the program built) opens a file, which puts it on its recent-file list; the other
-// (this test's) switches the display mode. Whichever exits last, both changes are in the file.
+// Two instances start on one settings file whose recent-file list is full. One (the program
+// built) opens a new file; the other (this test's) opens another new file, then one of the list,
+// and switches the display mode. Whichever exits last, both changes are in the file: the files
+// that each opened stand before the list that the other left, newest first, ten at most, none
+// twice.
 TEST(AppSettings, TwoInstancesOnOneSettingsFileKeepEachOthersChanges)
 {
     for (bool programEndsFirst : {true, false}) {
         SCOPED_TRACE(programEndsFirst ? "the program built ends first" : "this test's instance ends first");
         apptest::Session session;
-        const std::string file = session.Dir().File("Documents/tone.wav");
-        testsupport::WriteWave(file, platform::MakePcmFormat(44100, 16, 2), std::vector<uint8_t>(44100 * 4));
+        const auto wave = [&](const std::string& name) {
+            const std::string file = session.Dir().File("Documents/" + name);
+            testsupport::WriteWave(file, platform::MakePcmFormat(44100, 16, 2), std::vector<uint8_t>(44100 * 4));
+            return file;
+        };
+        std::vector<std::string> old;
+        for (int i = 1; i <= CPexamonApp::kRecentFiles; ++i)
+            old.push_back(wave("old" + std::to_string(i) + ".wav"));
+        {
+            auto& profile = platform::Profile::Instance();
+            profile.SetFile(session.ProfileFile());
+            platform::Profile::Batch batch;
+            for (size_t i = 0; i < old.size(); ++i)
+                profile.WriteString("Recent File List", "File" + std::to_string(i + 1), old[i]);
+        }
+        const std::string opened = wave("ok.wav");
+        const std::string mine = wave("mine.wav");
 
-        Program other(file);
+        Program other(opened);
         const unsigned long otherWindow = other.MainWindow(60000);
         ASSERT_NE(otherWindow, 0u);
-        ASSERT_TRUE(session.Start());
+        ASSERT_TRUE(session.Start(mine));
+        ASSERT_TRUE(App().OpenDocumentFile(old[4]));
         Command(ID_WAVE_DISPLAY);
         apptest::Pump(50);
 
+        std::vector<std::string> expected;
         if (programEndsFirst) {
             ASSERT_TRUE(apptest::SendCloseRequest(otherWindow));
             ASSERT_EQ(other.WaitForEnd(60000), 0);
             session.Stop();
+            expected = {old[4], mine, opened, old[0], old[1], old[2], old[3], old[5], old[6], old[7]};
         } else {
             session.Stop();
             ASSERT_TRUE(apptest::SendCloseRequest(otherWindow));
             ASSERT_EQ(other.WaitForEnd(60000), 0);
+            expected = {opened, old[4], mine, old[0], old[1], old[2], old[3], old[5], old[6], old[7]};
         }
 
         auto& profile = platform::Profile::Instance();
         profile.SetFile(session.ProfileFile());
         EXPECT_EQ(profile.GetInt("Parameter", "FFTFlg", -1), 0) << "the display mode chosen here";
-        EXPECT_EQ(profile.GetString("Recent File List", "File1", ""), file) << "the file opened there";
+        EXPECT_EQ(RecentFiles(profile), expected);
     }
+}
+
+// A recent file that no longer opens goes off the list, and the exit's merge with the stored list,
+// which still names it, leaves it off.
+TEST(AppSettings, ARecentFileThatNoLongerOpensStaysOffTheStoredList)
+{
+    apptest::Session session;
+    const std::string gone = session.Dir().File("Documents/gone.wav");
+    const std::string kept = session.Dir().File("Documents/kept.wav");
+    testsupport::WriteWave(kept, platform::MakePcmFormat(44100, 16, 2), std::vector<uint8_t>(44100 * 4));
+    auto& profile = platform::Profile::Instance();
+    profile.SetFile(session.ProfileFile());
+    profile.WriteString("Recent File List", "File1", gone);
+    profile.WriteString("Recent File List", "File2", kept);
+
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start());
+    wxCommandEvent choose(wxEVT_MENU, ID_FILE_MRU_FILE1);
+    App().MainFrame()->ProcessWindowEvent(choose);
+    apptest::Pump(50);
+    EXPECT_EQ(messages.messages.size(), 1u) << "the open that failed told why";
+    session.Stop();
+
+    profile.SetFile(session.ProfileFile());
+    EXPECT_EQ(RecentFiles(profile), std::vector<std::string>{kept});
 }
 
 // The frame, the view, the graph, the document and the recent-file list store about a hundred

@@ -26,6 +26,7 @@
 #include "support/CommandOutput.h"
 #include "support/MessageCapture.h"
 #include "support/PrivateSoundServer.h"
+#include "support/ServerFreeze.h"
 #include "support/SoundClients.h"
 #include "support/WaveFiles.h"
 
@@ -35,51 +36,6 @@ using apptest::PumpUntil;
 namespace {
 
 const char kSaveQuestion[] = "WAVE ﾌｧｲﾙ は保存されていません。\n保存しますか？";
-
-
-// The process that listens on the server's socket: the one a client talks to, whichever server
-// program it is.
-pid_t ServerProcess(const std::string& address)
-{
-    const std::string path = address.substr(address.find(':') + 1);
-    std::ifstream unix("/proc/net/unix");
-    std::string line, inode;
-    std::getline(unix, line);
-    while (std::getline(unix, line)) {
-        std::istringstream fields(line);
-        std::string f[8];
-        for (auto& x : f)
-            fields >> x;
-        if (f[7] == path) {
-            inode = f[6];
-            break;
-        }
-    }
-    if (inode.empty())
-        return -1;
-    const std::string want = "socket:[" + inode + "]";
-    DIR* proc = opendir("/proc");
-    pid_t found = -1;
-    while (dirent* e = proc ? readdir(proc) : nullptr) {
-        if (found > 0 || !std::isdigit(static_cast<unsigned char>(e->d_name[0])))
-            continue;
-        const std::string fds = std::string("/proc/") + e->d_name + "/fd";
-        DIR* d = opendir(fds.c_str());
-        while (dirent* fd = d ? readdir(d) : nullptr) {
-            char target[128];
-            const ssize_t n = readlink((fds + "/" + fd->d_name).c_str(), target, sizeof target - 1);
-            if (n > 0 && std::string(target, static_cast<size_t>(n)) == want) {
-                found = static_cast<pid_t>(std::atoi(e->d_name));
-                break;
-            }
-        }
-        if (d)
-            closedir(d);
-    }
-    if (proc)
-        closedir(proc);
-    return found;
-}
 
 using testsupport::DataChunk;
 
@@ -101,7 +57,7 @@ protected:
     {
         server = std::make_unique<testsupport::PrivateSoundServer>(std::vector<std::string>{testsupport::kLiveSinkModule});
         ASSERT_TRUE(server->Ready());
-        pid = ServerProcess(server->ServerAddress());
+        pid = testsupport::ServingProcess(server->ServerAddress());
         ASSERT_GT(pid, 0) << "the process serving " << server->ServerAddress();
         apptest::LiveSoundSettings(session.Dir().File("temp.wav"));
         tone = session.Dir().File("tone.wav");
