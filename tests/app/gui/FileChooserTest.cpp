@@ -100,6 +100,54 @@ std::string Typed(const std::string& name)
 
 } // namespace
 
+TEST(FileChooser, TheSplitsBrowseGivesTheBaseNameAsTyped)
+{
+    testsupport::TempDir dir;
+    testsupport::MessageCapture box;
+    RealChooser real;
+    ChooserUser user({Typed("piece")});
+    CDividDlg split;
+    split.m_strBaseName = dir.File("take");
+    std::string shown;
+    RunModal(split, [&] {
+        ClickButton(split, "IDC_BROWSE");
+        shelltest::PumpUntil([&] { return !user.titles.empty(); }, 10000);
+        shown = FieldText(split, "IDC_BASE_NAME");
+    });
+    EXPECT_EQ(user.titles, std::vector<std::string>{kPromptTitle});
+    EXPECT_EQ(shown, dir.File("piece")) << "no extension, no pattern added to a base name";
+    EXPECT_TRUE(box.messages.empty());
+}
+
+TEST(FileChooser, TheExportsFileButtonAddsCsvAndAsksBeforeItNamesAFileThere)
+{
+    testsupport::TempDir dir;
+    testsupport::MessageCapture box;
+    std::ofstream(dir.File("spec.csv")) << "x";
+    RealChooser real;
+    // A new name takes the extension; an existing one is asked about: No keeps the name before,
+    // Yes takes it.
+    ChooserUser user({Typed("fresh"), Typed("spec"), Typed("spec")});
+    box.answers = {platform::IDNO, platform::IDYES};
+    CAsciiSaveDlg dlg;
+    dlg.m_nSamplingRate = 44100;
+    dlg.m_nFreqMax = 1000;
+    dlg.m_strFileName = dir.File("take.csv");
+    std::vector<std::string> shown;
+    RunModal(dlg, [&] {
+        for (size_t i = 0; i < 3; ++i) {
+            ClickButton(dlg, "IDC_CHANGE_FILE_NAME");
+            shelltest::PumpUntil([&] { return user.titles.size() > i; }, 10000);
+            shown.push_back(FieldText(dlg, "IDC_FILE_NAME"));
+        }
+    });
+    EXPECT_EQ(user.titles, (std::vector<std::string>(3, kPromptTitle)));
+    EXPECT_EQ(shown, (std::vector<std::string>{dir.File("fresh.csv"), dir.File("fresh.csv"), dir.File("spec.csv")}));
+    EXPECT_EQ(box.Texts(), (std::vector<std::string>{kAlreadyThere, kAlreadyThere}));
+    for (const auto& m : box.messages)
+        EXPECT_EQ(m.style, platform::MB_YESNO | platform::MB_ICONWARNING);
+}
+
 TEST(FileChooser, ASaveDialogAsksAboutTheFileWithTheExtensionItAdds)
 {
     testsupport::TempDir dir;
