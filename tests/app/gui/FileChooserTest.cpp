@@ -1,6 +1,5 @@
 // The names a user types into the toolkit's own file chooser, as the dialogs' buttons and the
 // save command hand them on: the file that will be written is the one asked about.
-#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
