@@ -221,7 +221,7 @@ int CWaveWnd::FindRiffData(platform::File& file)
 int CWaveWnd::FindRf64Data(platform::File& file)
 {
     bool haveLength = false;
-    const ChunkAt ds64 = FindChunk(file, "ds64", kDataLast);
+    const ChunkAt ds64 = LocateChunk(file, "ds64", kDataScanFirst, kDataLast);
     uint8_t sizes[8 + 8];   // RIFF size, data size
     if (ds64.offset >= 0 && ReadAt(file, ds64.offset + kChunkHeadBytes, sizes, sizeof sizes)) {
         m_DataLength = ClampLength(Get64(sizes + 8));

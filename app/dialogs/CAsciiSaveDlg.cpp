@@ -12,12 +12,13 @@
 #include "platform/ui/MessageBox.h"
 #include "app/dialogs/DialogData.h"
 #include "app/DialogLayouts.h"
+#include "app/CPexamonApp.h"
 #include "sound/Common.h"
-#include "sound/FileDialog.h"
 #include "sound/CWaveWnd.h"
 
 namespace {
 constexpr unsigned kOverwriteQuestion = 41512;
+constexpr int kCsvFile = 1;   // the file-name prompt's type
 }
 
 CAsciiSaveDlg::CAsciiSaveDlg()
@@ -85,7 +86,7 @@ void CAsciiSaveDlg::OnSpin(wxSpinEvent& event)
 void CAsciiSaveDlg::OnChangeFileName(wxCommandEvent&)
 {
     m_strFileName = GetFieldText(m_editFile);
-    ShowFileDialog(m_strFileName, "CSVﾌｧｲﾙ(*.csv)", "*.csv", 0);
+    CPexamonApp::PromptFileName(m_strFileName, kCsvFile);
     SetFieldText(m_editFile, m_strFileName);
 }
 
@@ -100,12 +101,7 @@ bool CAsciiSaveDlg::CheckRange()
     m_nFreqMin = std::clamp(m_nFreqMin, 0, half);
     m_nFreqMax = std::clamp(m_nFreqMax, 0, half);
     OrderPair(m_nFreqMin, m_nFreqMax);
-    if (m_nFreqMin == m_nFreqMax) {
-        platform::ShowMessage(FormatText("保存する周波数の範囲がありません。\n0 から %d Hz までの異なる二つの周波数を指定してください。", half),
-                              std::string(), platform::MB_OK | platform::MB_ICONWARNING);
-        return false;
-    }
-    return true;
+    return m_nFreqMin != m_nFreqMax;
 }
 
 void CAsciiSaveDlg::OnOK(wxCommandEvent&)

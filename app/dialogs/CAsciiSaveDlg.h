@@ -23,7 +23,8 @@ public:
     int m_nIntPlace = 0;
 
     // The OK rules on the members: clamped to half the rate and ordered; true when the range
-    // is not empty, else the reason was told and the dialog stays.
+    // is not empty. Without a rate the user is told why nothing can be saved; an empty range
+    // keeps the dialog open without a word.
     bool CheckRange();
     void OnOK(wxCommandEvent& event);
     void OnChangeFileName(wxCommandEvent& event);

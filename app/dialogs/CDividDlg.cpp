@@ -7,11 +7,14 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
-#include "platform/strings/StringTable.h"
 #include "platform/ui/MessageBox.h"
 #include "app/dialogs/DialogData.h"
 #include "app/DialogLayouts.h"
-#include "sound/FileDialog.h"
+#include "app/CPexamonApp.h"
+
+namespace {
+constexpr int kAnyFile = -1;   // the prompt's type for a name of no given extension
+}
 
 CDividDlg::CDividDlg()
 {
@@ -38,7 +41,7 @@ int CDividDlg::DoModal()
 void CDividDlg::OnBrowse(wxCommandEvent&)
 {
     m_strBaseName = GetFieldText(m_editBase);
-    ShowFileDialog(m_strBaseName, platform::LoadString(61442), "*.*", 0);
+    CPexamonApp::PromptFileName(m_strBaseName, kAnyFile);
     SetFieldText(m_editBase, m_strBaseName);
 }
 

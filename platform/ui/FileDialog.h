@@ -9,7 +9,7 @@
 namespace platform {
 
 struct FileDialogRequest {
-    bool open = true;                 // false: a save dialog, which asks before overwriting
+    bool open = true;                 // false: a save dialog, which asks before overwriting the file it returns
     bool mustExist = true;            // an open dialog that takes only existing files
     std::string title;
     std::string folder;               // where the dialog starts
@@ -23,6 +23,10 @@ using FileDialogPresenter = std::function<std::optional<std::string>(const FileD
 
 // The chosen path, or nothing when the user cancelled.
 std::optional<std::string> ShowFileDialog(const FileDialogRequest& request);
+
+// The toolkit's dialog itself, whatever the presenter (what the default presenter shows once
+// the main loop runs).
+std::optional<std::string> ShowToolkitFileDialog(const FileDialogRequest& request);
 
 // Replaces the presenter; an empty function restores the default one. Returns the previous one.
 FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter presenter);

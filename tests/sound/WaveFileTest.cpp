@@ -189,6 +189,11 @@ std::vector<MadeFile> MadeFiles()
                      Put(b, Chunk("ds64", ds64));
                      return b;
                  }(), "", 44, 136});
+    // Without the ds64's size the data would run on into the LIST behind it.
+    m.push_back({"RF64 with an odd JUNK chunk without its pad byte before ds64",
+                 Riff({Chunk("JUNK", Pattern(7), -1, false), Chunk("ds64", ds64), fmt, Chunk("data", Pattern(4000), 0xFFFFFFFF),
+                       Chunk("LIST", Pattern(40))}, "RF64"),
+                 "", 12 + 15 + 36 + 24 + 8, 4000});
     for (uint32_t size : {0u, 0xFFFFFFFFu})
         m.push_back({size ? "RF64 with a ds64 size of 0xFFFFFFFF" : "RF64 with a ds64 size of 0",
                      Riff({Chunk("ds64", ds64, size), fmt, Chunk("data", Pattern(4000), 0xFFFFFFFF)}, "RF64"), "", 80, 4000});

@@ -19,5 +19,12 @@ bool XKeys(const std::string& keys);
 bool XClicks(const std::vector<ScreenPoint>& points);
 // True when the X server has a window of exactly this title.
 bool XWindowTitled(const std::string& title);
+struct XWindow {
+    std::string id, title;
+};
+// The windows the X server shows, with their titles.
+std::vector<XWindow> XShownWindows();
+// Gives the keyboard to the window of that id, as a click on its frame would.
+bool XFocusWindow(const std::string& id);
 
 } // namespace testsupport

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <gtest/gtest.h>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shared/COwnerDrawButton.h"
 #include "support/Snapshots.h"
+#include "support/TempDir.h"
 
 extern void InitPexamonResources();
 
@@ -30,6 +32,11 @@ public:
     void SetUp() override
     {
         platform::Profile::Instance().SetFile("");
+        // The toolkit's file chooser keeps its recent files and its own settings: in a folder of
+        // this run, not the user's. Set before the toolkit starts, which reads them only once.
+        m_data = std::make_unique<testsupport::TempDir>();
+        setenv("XDG_DATA_HOME", m_data->Path().c_str(), 1);
+        setenv("GSETTINGS_BACKEND", "memory", 1);
         wxApp::SetInstance(new wxApp);
         static char name[] = "test_shell_gui";
         static char* argv[] = {name, nullptr};
@@ -50,7 +57,11 @@ public:
         wxEventLoopBase::SetActive(nullptr);
         delete g_loop;
         wxEntryCleanup();
+        m_data.reset();
     }
+
+private:
+    std::unique_ptr<testsupport::TempDir> m_data;
 };
 
 [[maybe_unused]] ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new ShellGuiEnvironment);

@@ -1,0 +1,170 @@
+// The names a user types into the toolkit's own file chooser, as the dialogs' buttons and the
+// save command hand them on: the file that will be written is the one asked about.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/xrc/xmlres.h>
+
+#include "PagesGui.h"
+#include "ShellGui.h"
+#include "app/dialogs/CAsciiSaveDlg.h"
+#include "app/dialogs/CDividDlg.h"
+#include "platform/ui/FileDialog.h"
+#include "sound/FileDialog.h"
+#include "support/MessageCapture.h"
+#include "support/TempDir.h"
+#include "support/XInput.h"
+
+namespace {
+
+const std::string kPromptTitle = "ﾌｧｲﾙ名の設定";
+const std::string kSaveTitle = "名前を付けて保存";
+const std::string kAlreadyThere = "ファイルはすでに存在しています。\n上書きしますか？";
+
+// The toolkit's chooser in place of a scripted presenter while this lives.
+class RealChooser {
+public:
+    RealChooser() : m_previous(platform::SetFileDialogPresenter(platform::ShowToolkitFileDialog)) {}
+    ~RealChooser() { platform::SetFileDialogPresenter(m_previous); }
+
+private:
+    platform::FileDialogPresenter m_previous;
+};
+
+// A user at the chooser: each file chooser of the program that comes up gets the next line of
+// keys, typed through the X server once it is shown; its title is noted.
+class ChooserUser {
+public:
+    explicit ChooserUser(std::vector<std::string> keys) : m_keys(std::move(keys))
+    {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Look(); });
+        m_timer.Start(50);
+    }
+    std::vector<std::string> titles;   // of the choosers typed into, in turn
+
+private:
+    void Look()
+    {
+        if (titles.size() == m_keys.size())
+            return;
+        for (const testsupport::XWindow& w : testsupport::XShownWindows()) {
+            if ((w.title != kPromptTitle && w.title != kSaveTitle) || w.id == m_last || !testsupport::XFocusWindow(w.id))
+                continue;
+            m_last = w.id;
+            ASSERT_TRUE(testsupport::XKeys(m_keys[titles.size()]));
+            titles.push_back(w.title);
+            return;
+        }
+    }
+    std::string m_last;
+    std::vector<std::string> m_keys;
+    wxTimer m_timer;
+};
+
+// Runs steps inside the dialog's modal loop, then closes it.
+template <typename D>
+void RunModal(D& dlg, std::function<void()> steps)
+{
+    dlg.CallAfter([&dlg, steps] {
+        steps();
+        if (dlg.IsModal())
+            dlg.EndModal(wxID_CANCEL);
+    });
+    dlg.DoModal();
+}
+
+// The pointer's click on the button. The chooser it opens runs inside the click's handling, so
+// a wait in this loop for the chooser's keys sees their result.
+void ClickButton(wxWindow& dlg, const char* name)
+{
+    dlg.Raise();
+    shelltest::Pump(100);
+    pagestest::ClickWithPointer(XRCCTRL(dlg, name, wxButton));
+}
+
+std::string FieldText(wxWindow& dlg, const char* name) { return XRCCTRL(dlg, name, wxTextCtrl)->GetValue().utf8_string(); }
+
+// Every key of the name in xdotool's names, then Return.
+std::string Typed(const std::string& name)
+{
+    std::string keys = "ctrl+a";
+    for (char c : name)
+        keys += std::string(" ") + c;
+    return keys + " Return";
+}
+
+} // namespace
+
+TEST(FileChooser, TheSplitsBrowseGivesTheBaseNameAsTyped)
+{
+    testsupport::TempDir dir;
+    testsupport::MessageCapture box;
+    RealChooser real;
+    ChooserUser user({Typed("piece")});
+    CDividDlg split;
+    split.m_strBaseName = dir.File("take");
+    std::string shown;
+    RunModal(split, [&] {
+        ClickButton(split, "IDC_BROWSE");
+        shelltest::PumpUntil([&] { return !user.titles.empty(); }, 10000);
+        shown = FieldText(split, "IDC_BASE_NAME");
+    });
+    EXPECT_EQ(user.titles, std::vector<std::string>{kPromptTitle});
+    EXPECT_EQ(shown, dir.File("piece")) << "no extension, no pattern added to a base name";
+    EXPECT_TRUE(box.messages.empty());
+}
+
+TEST(FileChooser, TheExportsFileButtonAddsCsvAndAsksBeforeItNamesAFileThere)
+{
+    testsupport::TempDir dir;
+    testsupport::MessageCapture box;
+    std::ofstream(dir.File("spec.csv")) << "x";
+    RealChooser real;
+    // A new name takes the extension; an existing one is asked about: No keeps the name before,
+    // Yes takes it.
+    ChooserUser user({Typed("fresh"), Typed("spec"), Typed("spec")});
+    box.answers = {platform::IDNO, platform::IDYES};
+    CAsciiSaveDlg dlg;
+    dlg.m_nSamplingRate = 44100;
+    dlg.m_nFreqMax = 1000;
+    dlg.m_strFileName = dir.File("take.csv");
+    std::vector<std::string> shown;
+    RunModal(dlg, [&] {
+        for (size_t i = 0; i < 3; ++i) {
+            ClickButton(dlg, "IDC_CHANGE_FILE_NAME");
+            shelltest::PumpUntil([&] { return user.titles.size() > i; }, 10000);
+            shown.push_back(FieldText(dlg, "IDC_FILE_NAME"));
+        }
+    });
+    EXPECT_EQ(user.titles, (std::vector<std::string>(3, kPromptTitle)));
+    EXPECT_EQ(shown, (std::vector<std::string>{dir.File("fresh.csv"), dir.File("fresh.csv"), dir.File("spec.csv")}));
+    EXPECT_EQ(box.Texts(), (std::vector<std::string>{kAlreadyThere, kAlreadyThere}));
+    for (const auto& m : box.messages)
+        EXPECT_EQ(m.style, platform::MB_YESNO | platform::MB_ICONWARNING);
+}
+
+TEST(FileChooser, ASaveDialogAsksAboutTheFileWithTheExtensionItAdds)
+{
+    testsupport::TempDir dir;
+    testsupport::MessageCapture box;
+    std::ofstream(dir.File("foo.wav")) << "x";
+    RealChooser real;
+    // No goes back to the chooser, which is then left with Escape; the second time Yes.
+    ChooserUser user({Typed("foo"), "Escape", Typed("foo")});
+    box.answers = {platform::IDNO, platform::IDYES};
+    std::string path = dir.File("take.wav");
+    EXPECT_EQ(ShowFileDialog(path, "WAVﾌｧｲﾙ(*.wav)", "*.wav", 0), 0);
+    EXPECT_EQ(path, dir.File("take.wav"));
+    EXPECT_EQ(ShowFileDialog(path, "WAVﾌｧｲﾙ(*.wav)", "*.wav", 0), 1);
+    EXPECT_EQ(path, dir.File("foo.wav"));
+    EXPECT_EQ(user.titles, (std::vector<std::string>(3, kSaveTitle)));
+    ASSERT_EQ(box.messages.size(), 2u);
+    for (const auto& m : box.messages) {
+        EXPECT_NE(m.text.find("foo.wav"), std::string::npos) << m.text;
+        EXPECT_EQ(m.caption, kSaveTitle);
+    }
+}
