@@ -217,6 +217,11 @@ int CPexamonDoc::StopAll()
             }
             m_Wave.SetPosition(std::max<int64_t>(m_Wave.m_Position - back, 0));
             view->Invalidate();
+        } else if (view) {
+            // Loop play left the picture as it was before its start, whose peak hold the start
+            // emptied: the block is analysed again, so that what is shown and what is saved from
+            // it (the spectrum's text, a print) agree.
+            view->Invalidate();
         }
         m_Wave.StopPlay(true);
         if (view)
