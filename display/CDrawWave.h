@@ -252,8 +252,9 @@ public:
     // The bars the octave display draws of values over channel c's bins with this mapping, in
     // order; beforeBin is told each bin before it joins its band. A bar callback that returns
     // false ends the walk.
-    void WalkOctaveBars(const float* values, double xScale, double xOffset, int right, int c,
-                        const std::function<void(int)>& beforeBin, const std::function<bool(const OctaveBar&)>& bar);
+    template <typename BeforeBin, typename Bar>
+    void WalkOctaveBars(const float* values, double xScale, double xOffset, int right, int c, BeforeBin&& beforeBin,
+                        Bar&& bar);
     // The bar of values under column x, or the bar of the band centred on the note (x < 0), in
     // pane c's mapping; false when no bar stands there.
     bool OctaveBarAt(const float* values, int c, int x, double centre, OctaveBar& found);

@@ -219,9 +219,9 @@ void CDrawWave::DrawSpectrumLineBins(CDC* dc, const float* values, double xScale
                      selector, c);
 }
 
+template <typename BeforeBin, typename Bar>
 void CDrawWave::WalkOctaveBars(const float* values, double xScale, double xOffset, int right, int c,
-                               const std::function<void(int)>& beforeBin,
-                               const std::function<bool(const OctaveBar&)>& bar)
+                               BeforeBin&& beforeBin, Bar&& bar)
 {
     int from, to;
     if (FFTMemFlag == 0 || !values || !ReadableBins(c, from, to))
@@ -238,8 +238,7 @@ void CDrawWave::WalkOctaveBars(const float* values, double xScale, double xOffse
     int xPrev = xOf(s);
     double level = values[from];
     for (int i = from; i <= to; ++i) {
-        if (beforeBin)
-            beforeBin(i);
+        beforeBin(i);
         const double u = axisOf(i);
         if (walk.Holds(u)) {
             level = std::max(level, double(values[i]));
@@ -278,8 +277,6 @@ void CDrawWave::DrawOctaveBars(CDC* dc, const float* values, double xScale, doub
     const int cs = static_cast<int>(HzToBin(nColorStart)), ce = static_cast<int>(HzToBin(nColorEnd));
     bool colourBand = false;
     auto colour = [&](int i) {
-        if (selector != 2 || !n3DColorFlag2)
-            return;
         if (!colourBand && cs <= i && i <= ce) {
             colourBand = true;
             dc->SelectObject(&penB);
@@ -288,11 +285,16 @@ void CDrawWave::DrawOctaveBars(CDC* dc, const float* values, double xScale, doub
             dc->SelectObject(&penA);
         }
     };
-    WalkOctaveBars(values, xScale, xOffset, right, c, colour, [&](const OctaveBar& b) {
+    auto draw = [&](const OctaveBar& b) {
         dc->Rectangle(b.left + 1, yOf(b.level), b.right - 1, bottom);
         AddBandRow(b.centre, b.level, selector, c);
         return true;
-    });
+    };
+    // Only the 3-D display's colour band looks at the bins one by one.
+    if (selector == 2 && n3DColorFlag2)
+        WalkOctaveBars(values, xScale, xOffset, right, c, colour, draw);
+    else
+        WalkOctaveBars(values, xScale, xOffset, right, c, [](int) {}, draw);
     dc->SelectObject(oldPen);
     dc->SelectObject(oldBrush);
 }
@@ -302,7 +304,7 @@ bool CDrawWave::OctaveBarAt(const float* values, int c, int x, double centre, Oc
     if (c < 0 || c > 1)
         return false;
     bool hit = false;
-    WalkOctaveBars(values, XScale[c], XOffset[c], PaneRight[c], c, nullptr, [&](const OctaveBar& b) {
+    WalkOctaveBars(values, XScale[c], XOffset[c], PaneRight[c], c, [](int) {}, [&](const OctaveBar& b) {
         hit = x >= 0 ? b.left < x && x <= b.right : std::abs(b.centre - centre) < 1e-6;
         if (hit)
             found = b;
