@@ -146,7 +146,7 @@ TEST(SpectrumCursor, OnOctaveBarsItReadsTheBandUnderThePointerAndStaysInItsPane)
         // The pointer on the waveform's right half, then the spectrum: the sample under the
         // pointer is no bin, and no cursor stands right of the frame, on the window or on paper.
         shown.PointerAcross(g.PaneRight[0] - 20);
-        ASSERT_EQ(g.CursorState, 2);
+        ASSERT_TRUE(PumpUntil([&] { return g.CursorState == 2 && g.CursorIndex > 0; }, 2000));
         shown.Command(ID_FFT_DISPLAY);
         ASSERT_EQ(g.DisplayMode, 1);
         if (g.CursorDrawn || g.CursorIndex >= 0) {
@@ -161,6 +161,8 @@ TEST(SpectrumCursor, OnOctaveBarsItReadsTheBandUnderThePointerAndStaysInItsPane)
         ASSERT_TRUE(g.OctaveBarAt(g.ChannelBuf1, 0, -1, CDrawWave::HzToNote(1000.0), band));
         ASSERT_GT(band.right - band.left, 6);
         shown.PointerAcross(band.right - 2);
+        // The last move reaches the view when the program reads its events.
+        PumpUntil([&] { return std::abs(g.CursorFreq - 1000.0) < 0.5 || g.CursorOldX == band.right - 2; }, 2000);
         EXPECT_NEAR(g.CursorFreq, 1000.0, 0.5);
         EXPECT_EQ(g.CursorDrawn, 1);
         EXPECT_EQ(g.CursorOldX, (band.left + band.right) / 2);
