@@ -153,9 +153,10 @@ TEST_F(FileFilter, TheLowestGainReachesTheLowestFrequenciesAtEveryRate)
 
 TEST_F(FileFilter, ABandTakenOutOfAToneLeavesNoStepAtTheBlockEdges)
 {
-    // A tone of five blocks and a tail, made by sox; its band (340 .. 690 Hz) weakened to nothing.
+    // A tone of sixteen blocks and a tail, made by sox, longer than one transform's run; its band
+    // (340 .. 690 Hz) weakened to nothing.
     const std::string tone = dir.File("tone.wav"), copy = dir.File("copy.wav"), out = dir.File("out.wav");
-    const std::string sox = "sox -D -q -n -r 44100 -c 2 -b 16 " + tone + " synth 2 sine 440 vol 0.5";
+    const std::string sox = "sox -D -q -n -r 44100 -c 2 -b 16 " + tone + " synth 6 sine 440 vol 0.5";
     ASSERT_EQ(std::system(sox.c_str()), 0);
     wave->m_Level[7] = 0.0;
     for (int wavelet : {14, 10, 0}) {
@@ -166,7 +167,7 @@ TEST_F(FileFilter, ABandTakenOutOfAToneLeavesNoStepAtTheBlockEdges)
         ASSERT_EQ(after.size(), before.size());
         const size_t data = static_cast<size_t>(wave->m_DataOffset);
         const int frames = static_cast<int>((after.size() - data) / 4);
-        ASSERT_GT(frames, 5 * CWaveWnd::kFilterBlockFrames);
+        ASSERT_GT(frames, 16 * CWaveWnd::kFilterBlockFrames);
         for (int channel = 0; channel < 2; channel++) {
             auto sample = [&](const std::vector<uint8_t>& b, int i) {
                 return testsupport::Sample16(b, data + 4 * static_cast<size_t>(i) + 2 * channel);
