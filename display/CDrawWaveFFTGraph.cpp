@@ -425,7 +425,7 @@ void CDrawWave::DrawCursor(CDC* dc, int arg)
     // A cursor placed elsewhere (another display, another mapping) may fall outside this pane:
     // it is not drawn there.
     const bool rows = DisplayMode == 3 && n3DDirection == 1;
-    const bool inPane = (octave ? onBand : true) &&
+    const bool inPane = (!octave || onBand) &&
                         (rows ? PaneTop[c] <= t && t <= PaneBottom[c] : PaneLeft[c] <= t && t <= PaneRight[c]);
 
     CPen pen(PS_SOLID, 1, DeviceColor(dc, PeakColor, 0x00FF00));
