@@ -14,7 +14,8 @@ class CDC;
 
 class CPexamonAppBase {
 public:
-    // Doubles are kept as "%lf" text in the C locale; text that is no number reads as 0.
+    // Doubles are kept as "%lf" text in the C locale; text that is no number reads as 0, a number
+    // that is not finite ("nan", "inf") as the default.
     static double GetProfileDouble(const std::string& section, const std::string& key, double def);
     static bool WriteProfileDouble(const std::string& section, const std::string& key, double value);
 

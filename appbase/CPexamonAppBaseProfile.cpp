@@ -1,6 +1,7 @@
 // The application's stored doubles and fonts.
 #include "appbase/CPexamonAppBase.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "platform/profile/Profile.h"
@@ -43,7 +44,11 @@ constexpr int kDefaultColor = 0xFFFFFF;
 double CPexamonAppBase::GetProfileDouble(const std::string& section, const std::string& key, double def)
 {
     auto& profile = platform::Profile::Instance();
-    return platform::Profile::ParseDouble(profile.GetString(section, key, platform::Profile::FormatDouble(kDoubleFormat, def)));
+    const double v =
+        platform::Profile::ParseDouble(profile.GetString(section, key, platform::Profile::FormatDouble(kDoubleFormat, def)));
+    // The conversion reads "nan" and "inf" too; no setting of the program can be either, and one
+    // such value would reach every spectrum and every page that shows it.
+    return std::isfinite(v) ? v : def;
 }
 
 bool CPexamonAppBase::WriteProfileDouble(const std::string& section, const std::string& key, double value)

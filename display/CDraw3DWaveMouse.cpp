@@ -96,6 +96,11 @@ void CDraw3DWave::TrackSpectrumCursor(CDC* dc, POINT point)
     AxisToBinHz(axis, hz, bin);
     CursorIndex = static_cast<int64_t>(std::clamp(bin + 0.5, -1.0, double(kBufferFrames)));
     CursorFreq = static_cast<float>(hz);
+    // Over octave bars the cursor takes the band under the pointer: its centre is the frequency
+    // read out, and it finds its bar again in any picture.
+    OctaveBar band{};
+    if (OctaveCursor() && OctaveBarAt(c == 1 ? ChannelBuf2 : ChannelBuf1, c, point.x, 0.0, band))
+        CursorFreq = static_cast<float>(NoteToHz(band.centre));
     if (dc)
         DrawCursor(dc, 1);
 }

@@ -249,6 +249,22 @@ public:
                           const std::function<int(int)>& xOf);
     void DrawOctaveBars(CDC* dc, const float* values, double xScale, double xOffset, double yScale, double yOffset,
                         int top, int right, int bottom, int selector, int c);
+    // One bar of the octave display: drawn between the columns left and right (both left out), at
+    // the level of its band, under the band's own centre (a note number).
+    struct OctaveBar {
+        int left, right;
+        double centre, level;
+    };
+    // The bars the octave display draws of values over channel c's bins with this mapping, in
+    // order; beforeBin is told each bin before it joins its band. A bar callback that returns
+    // false ends the walk.
+    template <typename BeforeBin, typename Bar>
+    void WalkOctaveBars(const float* values, double xScale, double xOffset, int right, int c, BeforeBin&& beforeBin,
+                        Bar&& bar);
+    // The bar of values under column x, or the bar of the band centred on the note (x < 0), in
+    // pane c's mapping; false when no bar stands there.
+    bool OctaveBarAt(const float* values, int c, int x, double centre, OctaveBar& found);
+    bool OctaveCursor() const { return DisplayMode == 1 && Spector != 0 && FFTMemFlag != 0; }
     void DrawPeakLabels(CDC* dc, const float* values, double xScale, double xOffset, int top, int bottom,
                         int axisFlag, int c);
     void DrawCursor(CDC* dc, int arg);

@@ -219,6 +219,47 @@ void CDrawWave::DrawSpectrumLineBins(CDC* dc, const float* values, double xScale
                      selector, c);
 }
 
+template <typename BeforeBin, typename Bar>
+void CDrawWave::WalkOctaveBars(const float* values, double xScale, double xOffset, int right, int c,
+                               BeforeBin&& beforeBin, Bar&& bar)
+{
+    int from, to;
+    if (FFTMemFlag == 0 || !values || !ReadableBins(c, from, to))
+        return;
+    auto xOf = [&](double u) { return ToPixel(u * xScale + xOffset); };
+    const std::vector<double>& notes = BinAxisTable();
+    auto axisOf = [&](int i) { return i < static_cast<int>(notes.size()) ? notes[i] : BinToAxis(i, 0); };
+
+    const double s = axisOf(from);
+    OctaveBandWalk walk(BandTable(Spector));
+    // Every shown bin may lie beyond the table's last band: no bars.
+    if (!walk.Reach(s))
+        return;
+    int xPrev = xOf(s);
+    double level = values[from];
+    for (int i = from; i <= to; ++i) {
+        beforeBin(i);
+        const double u = axisOf(i);
+        if (walk.Holds(u)) {
+            level = std::max(level, double(values[i]));
+            continue;
+        }
+        // The band is complete; the bands after it that hold no bin (narrower than a bin at low
+        // frequencies) repeat its level, each under its own centre.
+        do {
+            const int xr = std::min(xOf(walk.UpperNote()), right);
+            if (!bar(OctaveBar{xPrev, xr, walk.CentreNote(), level}))
+                return;
+            xPrev = xr;
+        } while (walk.Next() && !walk.Holds(u));
+        if (walk.Done())
+            return;   // the rest of the range lies beyond the table's last band: no bars
+        level = values[i];
+    }
+    if (!walk.Done() && xPrev != right)
+        bar(OctaveBar{xPrev, right, walk.CentreNote(), level});
+}
+
 void CDrawWave::DrawOctaveBars(CDC* dc, const float* values, double xScale, double xOffset, double yScale,
                                double yOffset, int top, int right, int bottom, int selector, int c)
 {
@@ -230,58 +271,46 @@ void CDrawWave::DrawOctaveBars(CDC* dc, const float* values, double xScale, doub
     CBrush brush(DeviceColor(dc, BaseColor, 0xFFFFFF));
     CBrush* oldBrush = dc->SelectObject(&brush);
     CPen* oldPen = dc->SelectObject(&penA);
-    auto xOf = [&](double u) { return ToPixel(u * xScale + xOffset); };
     auto yOf = [&](double v) { return std::clamp(ToPixel(v * yScale + yOffset), top, bottom); };
-    const std::vector<double>& notes = BinAxisTable();
-    auto axisOf = [&](int i) { return i < static_cast<int>(notes.size()) ? notes[i] : BinToAxis(i, 0); };
-    auto bar = [&](int x0, int x1, double level) { dc->Rectangle(x0 + 1, yOf(level), x1 - 1, bottom); };
 
-    const double s = axisOf(from);
-    OctaveBandWalk walk(BandTable(Spector));
     BandRows.count[c] = 0;
-    if (!walk.Reach(s)) {
-        // Every shown bin lies beyond the table's last band: no bars.
-        dc->SelectObject(oldPen);
-        dc->SelectObject(oldBrush);
-        return;
-    }
-    int xPrev = xOf(s);
-    double level = values[from];
     const int cs = static_cast<int>(HzToBin(nColorStart)), ce = static_cast<int>(HzToBin(nColorEnd));
     bool colourBand = false;
-    for (int i = from; i <= to; ++i) {
-        if (selector == 2 && n3DColorFlag2) {
-            if (!colourBand && cs <= i && i <= ce) {
-                colourBand = true;
-                dc->SelectObject(&penB);
-            } else if (colourBand && (i <= cs || i >= ce)) {
-                colourBand = false;
-                dc->SelectObject(&penA);
-            }
+    auto colour = [&](int i) {
+        if (!colourBand && cs <= i && i <= ce) {
+            colourBand = true;
+            dc->SelectObject(&penB);
+        } else if (colourBand && (i <= cs || i >= ce)) {
+            colourBand = false;
+            dc->SelectObject(&penA);
         }
-        const double u = axisOf(i);
-        if (walk.Holds(u)) {
-            level = std::max(level, double(values[i]));
-            continue;
-        }
-        // The band is complete; the bands after it that hold no bin (narrower than a bin at low
-        // frequencies) repeat its level, each under its own centre.
-        do {
-            const int xr = std::min(xOf(walk.UpperNote()), right);
-            bar(xPrev, xr, level);
-            AddBandRow(walk.CentreNote(), level, selector, c);
-            xPrev = xr;
-        } while (walk.Next() && !walk.Holds(u));
-        if (walk.Done())
-            break;   // the rest of the range lies beyond the table's last band: no bars
-        level = values[i];
-    }
-    if (!walk.Done() && xPrev != right) {
-        bar(xPrev, right, level);
-        AddBandRow(walk.CentreNote(), level, selector, c);
-    }
+    };
+    auto draw = [&](const OctaveBar& b) {
+        dc->Rectangle(b.left + 1, yOf(b.level), b.right - 1, bottom);
+        AddBandRow(b.centre, b.level, selector, c);
+        return true;
+    };
+    // Only the 3-D display's colour band looks at the bins one by one.
+    if (selector == 2 && n3DColorFlag2)
+        WalkOctaveBars(values, xScale, xOffset, right, c, colour, draw);
+    else
+        WalkOctaveBars(values, xScale, xOffset, right, c, [](int) {}, draw);
     dc->SelectObject(oldPen);
     dc->SelectObject(oldBrush);
+}
+
+bool CDrawWave::OctaveBarAt(const float* values, int c, int x, double centre, OctaveBar& found)
+{
+    if (c < 0 || c > 1)
+        return false;
+    bool hit = false;
+    WalkOctaveBars(values, XScale[c], XOffset[c], PaneRight[c], c, [](int) {}, [&](const OctaveBar& b) {
+        hit = x >= 0 ? b.left < x && x <= b.right : std::abs(b.centre - centre) < 1e-6;
+        if (hit)
+            found = b;
+        return !hit && (x < 0 || b.right < x);
+    });
+    return hit;
 }
 
 void CDrawWave::AddBandRow(double centre, double value, int selector, int slot)
@@ -371,13 +400,33 @@ void CDrawWave::DrawCursor(CDC* dc, int arg)
         dc->SetTextColor(ScaleFont.TextColor);
     }
 
+    // On octave bars the cursor stands on its band, at the middle of the bar as this picture
+    // draws it, and reads the band's level.
+    const bool octave = spectrum && OctaveCursor();
+    const double centre = HzToNote(CursorFreq);
+    auto levelOf = [&](const float* values) {
+        OctaveBar bar{};
+        if (!octave)
+            return double(values[index]);
+        return OctaveBarAt(values, c, -1, centre, bar) ? bar.level : 0.0;
+    };
     double u = spectrum ? BinToAxis(index, 0) : double(index);
     int t = ToPixel(u * XScale[c] + XOffset[c]);
+    OctaveBar band{};
+    const bool onBand = octave && OctaveBarAt(buffer, c, -1, centre, band);
+    if (onBand)
+        t = (band.left + band.right) / 2;
+    const double level = onBand ? band.level : double(buffer[index]);
     int d = arg;
     if (flat)
-        d = std::clamp(ToPixel(buffer[index] * YScale[c] + YOffset[c]), PaneTop[c], PaneBottom[c]);
+        d = std::clamp(ToPixel(level * YScale[c] + YOffset[c]), PaneTop[c], PaneBottom[c]);
     if (DisplayMode == 3 && n3DDirection == 1)
         d = ObliqueEdgeX(t, c);
+    // A cursor placed elsewhere (another display, another mapping) may fall outside this pane:
+    // it is not drawn there.
+    const bool rows = DisplayMode == 3 && n3DDirection == 1;
+    const bool inPane = (!octave || onBand) &&
+                        (rows ? PaneTop[c] <= t && t <= PaneBottom[c] : PaneLeft[c] <= t && t <= PaneRight[c]);
 
     CPen pen(PS_SOLID, 1, DeviceColor(dc, PeakColor, 0x00FF00));
     CPen* oldPen = dc->SelectObject(&pen);
@@ -395,8 +444,23 @@ void CDrawWave::DrawCursor(CDC* dc, int arg)
         if (flat)
             line(pt - 20, pd, pt + 20, pd);
     };
+    auto restore = [&] {
+        dc->SelectObject(oldPen);
+        if (oldFont)
+            dc->SelectObject(oldFont);
+        if (arg) {
+            dc->SetBkColor(oldBk);
+            dc->SetBkMode(oldMode);
+        }
+        dc->SetROP2(oldRop);
+    };
     if (CursorDrawn == 1)
         drawForm(CursorOldX, CursorOldY, CursorOldTop, CursorOldBottom);
+    if (!inPane) {
+        CursorDrawn = 0;
+        restore();
+        return;
+    }
     drawForm(t, d, PaneTop[c], PaneBottom[c]);
     CursorOldX = t;
     CursorOldY = d;
@@ -408,13 +472,13 @@ void CDrawWave::DrawCursor(CDC* dc, int arg)
     std::string readout;
     const bool db = YDSP2 == 1;
     if (spectrum && OverlayMode == 0) {
-        readout = db ? LabelFormat("     %-8.2fHz %-7.1fdB ", CursorFreq, buffer[index])
-                     : LabelFormat("     %-8.2fHz %-7.1f ", CursorFreq, buffer[index]);
+        readout = db ? LabelFormat("     %-8.2fHz %-7.1fdB ", CursorFreq, level)
+                     : LabelFormat("     %-8.2fHz %-7.1f ", CursorFreq, level);
     } else if (spectrum) {
-        const float* a = OverlayMode == 2 ? HoldBuf1 : ChannelBuf1;
-        const float* b = OverlayMode == 2 ? HoldBuf2 : ChannelBuf2;
-        readout = db ? LabelFormat("     %-8.2fHz %-7.1fdB %-7.1fdB ", CursorFreq, a[index], b[index])
-                     : LabelFormat("     %-8.2fHz %-7.1f %-7.1f ", CursorFreq, a[index], b[index]);
+        const double a = levelOf(OverlayMode == 2 ? HoldBuf1 : ChannelBuf1);
+        const double b = levelOf(OverlayMode == 2 ? HoldBuf2 : ChannelBuf2);
+        readout = db ? LabelFormat("     %-8.2fHz %-7.1fdB %-7.1fdB ", CursorFreq, a, b)
+                     : LabelFormat("     %-8.2fHz %-7.1f %-7.1f ", CursorFreq, a, b);
     } else {
         double s = SamplesToSeconds(XToSample(t, c));
         readout = SecFlg == 1 ? LabelFormat("    %.3f sec ", s) : LabelFormat("    %.1f msec ", s * 1000);
@@ -422,13 +486,5 @@ void CDrawWave::DrawCursor(CDC* dc, int arg)
     unsigned oldAlign = dc->SetTextAlign(TA_RIGHT | TA_BOTTOM);
     dc->TextOut(GraphRect.right, GraphRect.bottom, readout);
     dc->SetTextAlign(oldAlign);
-
-    dc->SelectObject(oldPen);
-    if (oldFont)
-        dc->SelectObject(oldFont);
-    if (arg) {
-        dc->SetBkColor(oldBk);
-        dc->SetBkMode(oldMode);
-    }
-    dc->SetROP2(oldRop);
+    restore();
 }

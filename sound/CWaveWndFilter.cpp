@@ -75,6 +75,80 @@ void CWaveWnd::FilterBlock(uint8_t* bytes, int length)
     m_FilterFloats.reset();
 }
 
+namespace {
+
+// The frames a block is filtered with: its own and, on each side, as many of its neighbours' as
+// the gains reach, so that the transform's wrap at the ends of the run lies where it cannot reach
+// the block. One run serves the blocks in its middle, read from the source's own samples (in place,
+// the blocks before are already overwritten on disk, so their samples are kept here).
+class FilterRun {
+public:
+    FilterRun(CWaveWnd& wave, platform::File& in, int64_t frameBytes, int64_t dataFrames, int64_t margin)
+        : m_wave(wave), m_in(in), m_frameBytes(frameBytes), m_dataFrames(dataFrames), m_margin(margin)
+    {
+        // Runs of a power of two transform without padding; twice the least keeps the share of
+        // frames filtered only as context small.
+        int64_t span = CWaveWnd::kFilterBlockFrames;
+        if (margin > 0) {
+            span = 1;
+            while (span < 2 * margin + CWaveWnd::kFilterBlockFrames)
+                span *= 2;
+            span *= 2;
+        }
+        m_span = span;
+    }
+
+    // The filtered bytes of frames from .. from + frames (fewer where the source ended early);
+    // nullptr with 0 when nothing of them is there.
+    const uint8_t* Block(int64_t from, int64_t frames, int64_t& got)
+    {
+        if (from < m_validFrom || from + frames > m_validTo)
+            Filter(from);
+        got = std::clamp<int64_t>(std::min(from + frames, m_validTo) - from, 0, frames);
+        return got > 0 ? m_filtered.data() + (from - m_runFrom) * m_frameBytes : nullptr;
+    }
+
+private:
+    void Filter(int64_t from)
+    {
+        const int64_t runFrom = std::max<int64_t>(0, from - m_margin);
+        const int64_t want = std::min(m_dataFrames, runFrom + m_span);
+        // What the run before kept of the source, from the new run's start on.
+        if (runFrom > m_sourceFrom) {
+            const int64_t drop = std::min(runFrom, m_sourceTo) - m_sourceFrom;
+            m_source.erase(m_source.begin(), m_source.begin() + static_cast<ptrdiff_t>(drop * m_frameBytes));
+            m_sourceFrom += drop;
+        }
+        if (!m_sourceEnded && m_sourceTo < want) {
+            const size_t have = m_source.size();
+            m_source.resize(static_cast<size_t>((want - m_sourceFrom) * m_frameBytes));
+            const size_t got = m_in.Read(m_source.data() + have, m_source.size() - have);
+            const int64_t whole = AlignToBlock(m_wave.m_WaveFormat, static_cast<int64_t>(got));
+            m_source.resize(have + static_cast<size_t>(whole));
+            m_sourceTo = m_sourceFrom + static_cast<int64_t>(m_source.size()) / m_frameBytes;
+            m_sourceEnded = m_sourceTo < want;
+        }
+        m_runFrom = m_sourceFrom;
+        m_filtered = m_source;
+        if (!m_filtered.empty())
+            m_wave.FilterBlock(m_filtered.data(), static_cast<int>(m_filtered.size()));
+        const bool toEnd = m_sourceEnded || m_sourceTo >= m_dataFrames;
+        m_validFrom = from;
+        m_validTo = toEnd ? m_sourceTo : std::max(from, m_sourceTo - m_margin);
+    }
+
+    CWaveWnd& m_wave;
+    platform::File& m_in;
+    const int64_t m_frameBytes, m_dataFrames, m_margin;
+    int64_t m_span = 0;
+    std::vector<uint8_t> m_source, m_filtered;
+    int64_t m_sourceFrom = 0, m_sourceTo = 0, m_runFrom = 0;
+    bool m_sourceEnded = false;
+    int64_t m_validFrom = 0, m_validTo = 0;
+};
+
+} // namespace
+
 int CWaveWnd::FilterFile(const std::string& source, const std::string& target, JobProgress* progress)
 {
     WAVEFORMATEX format;
@@ -94,10 +168,11 @@ int CWaveWnd::FilterFile(const std::string& source, const std::string& target, J
         return 0;
     }
     const int align = m_WaveFormat.nBlockAlign;
-    const int64_t blockBytes = static_cast<int64_t>(align ? align : 1) * kFilterBlockFrames;
+    const int64_t frameBytes = align ? align : 1;
+    const int64_t blockBytes = frameBytes * kFilterBlockFrames;
     const int64_t dataOffset = m_DataOffset;
     const int64_t dataLength = m_DataLength;
-    std::vector<uint8_t> block(static_cast<size_t>(std::max<int64_t>(blockBytes, dataOffset)));
+    std::vector<uint8_t> header(static_cast<size_t>(std::max<int64_t>(dataOffset, 0)));
 
     auto fail = [&](platform::WriteStatus status) {
         if (status != platform::WriteStatus::Ok)
@@ -107,42 +182,49 @@ int CWaveWnd::FilterFile(const std::string& source, const std::string& target, J
         return 0;
     };
     // The header, whatever chunks it holds, goes over unchanged.
-    if (in.Read(block.data(), dataOffset) != static_cast<size_t>(dataOffset)) {
+    if (in.Read(header.data(), dataOffset) != static_cast<size_t>(dataOffset)) {
         platform::ShowMessage("ファイルを読み込めませんでした。", std::string(), platform::MB_OK | platform::MB_ICONWARNING);
         return fail(platform::WriteStatus::Ok);
     }
     if (inPlace) {
         if (out.Seek(dataOffset) != dataOffset)
             return fail(platform::WriteStatus::Failed);
-    } else if (auto s = out.Write(block.data(), dataOffset); s != platform::WriteStatus::Ok) {
+    } else if (auto s = out.Write(header.data(), dataOffset); s != platform::WriteStatus::Ok) {
         return fail(s);
     }
 
-    // Filters and writes up to n bytes; false when the write failed. A file shorter than its
-    // header says ends the data where its bytes end.
+    const int first = FirstFilterGain(m_WaveFormat.nSamplesPerSec);
+    if (!m_FilterBank)
+        m_FilterBank = std::make_unique<CWaveletFilterBank>();
+    // Whole blocks of context, so that every run starts on the transform's grid.
+    const int64_t reach = m_FilterBank->ContextSamples(m_FilterWavelet, m_Level + first, kLevels - first);
+    const int64_t margin = (reach + kFilterBlockFrames - 1) / kFilterBlockFrames * kFilterBlockFrames;
+    FilterRun run(*this, in, frameBytes, dataLength / frameBytes, margin);
+
+    // Filters and writes the block at frame from; false when the write failed. A file shorter
+    // than its header says ends the data where its bytes end.
     bool atEnd = false;
-    auto pass = [&](int64_t n) {
-        const size_t got = in.Read(block.data(), n);
-        const int64_t whole = AlignToBlock(m_WaveFormat, static_cast<int64_t>(got));
-        atEnd = whole < n;
-        if (whole == 0)
+    auto pass = [&](int64_t from, int64_t frames) {
+        int64_t got = 0;
+        const uint8_t* bytes = run.Block(from, frames, got);
+        atEnd = got < frames;
+        if (!bytes)
             return platform::WriteStatus::Ok;
-        FilterBlock(block.data(), static_cast<int>(whole));
-        return out.Write(block.data(), whole);
+        return out.Write(bytes, got * frameBytes);
     };
     const int64_t count64 = dataLength / blockBytes;
     const int count = static_cast<int>(std::min<int64_t>(count64, INT32_MAX));
     for (int i = 0; i < count && !atEnd; i++) {
-        if (auto s = pass(blockBytes); s != platform::WriteStatus::Ok)
+        if (auto s = pass(int64_t{i} * kFilterBlockFrames, kFilterBlockFrames); s != platform::WriteStatus::Ok)
             return fail(s);
         if (JobCancelled(progress))
             return fail(platform::WriteStatus::Ok);
         JobSetProgress(progress, i, count);
     }
     JobSetProgress(progress, count, count);
-    const int64_t rest = AlignToBlock(m_WaveFormat, dataLength % blockBytes);
+    const int64_t rest = AlignToBlock(m_WaveFormat, dataLength % blockBytes) / frameBytes;
     if (!atEnd && rest > 0)
-        if (auto s = pass(rest); s != platform::WriteStatus::Ok)
+        if (auto s = pass(int64_t{count} * kFilterBlockFrames, rest); s != platform::WriteStatus::Ok)
             return fail(s);
     in.Close();
     out.Close();

@@ -1,6 +1,7 @@
 #include "transforms/CWaveletFilterBank.h"
-
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "transforms/Float4.h"
@@ -401,4 +402,39 @@ void CWaveletFilterBank::FilterSamples(float* samples, int n, int waveletIndex, 
     Transform(block, padded, 0, waveletIndex, block);
     if (block != samples)
         std::memcpy(samples, block, sizeof(float) * n);
+}
+
+int CWaveletFilterBank::DeepestDistinctBand(int waveletIndex, const double* gains, int gainCount) const
+{
+    if (!gains || gainCount < 2)
+        return -1;
+    const double last = gains[gainCount - 1];
+    const bool anyChange = std::any_of(gains, gains + gainCount, [](double g) { return g != 1.0; });
+    // Battle Lemarie and Spline37 do not give a block back: what they lose depends on every level.
+    const int index = waveletIndex < 0 || waveletIndex >= WaveletCount ? DefaultWavelet : waveletIndex;
+    if (anyChange && (index == 0 || index == 16))
+        return gainCount - 2;
+    for (int band = gainCount - 2; band >= 0; band--)
+        if (gains[band] != last)
+            return band;
+    return -1;
+}
+
+int CWaveletFilterBank::ContextGrid(int waveletIndex, const double* gains, int gainCount) const
+{
+    const int band = DeepestDistinctBand(waveletIndex, gains, gainCount);
+    return band < 0 ? 1 : 1 << std::min(band + 1, 30);
+}
+
+int CWaveletFilterBank::ContextSamples(int waveletIndex, const double* gains, int gainCount) const
+{
+    const int band = DeepestDistinctBand(waveletIndex, gains, gainCount);
+    if (band < 0)
+        return 0;
+    // Each level down to the band's widens the reach by the longer filter at that level's spacing,
+    // once on the way in and once on the way back.
+    const WaveletFilter& f = GetFilter(waveletIndex);
+    const int64_t taps = std::max(f.AnalysisCount, f.SynthesisCount);
+    const int64_t reach = 2 * taps * (int64_t{1} << std::min(band + 1, 24));
+    return static_cast<int>(std::min<int64_t>(reach, MaxLength));
 }

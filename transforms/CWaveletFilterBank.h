@@ -76,7 +76,19 @@ public:
     // it back. Blocks that cannot be extended within MaxLength, and n < 2, are left alone.
     void FilterSamples(float* samples, int n, int waveletIndex, const double* gains, int gainCount);
 
+    // How far, in samples on either side, a filtered sample depends on the samples around it: a
+    // block filtered with that many samples of its neighbours on each side, in a run that starts
+    // on a multiple of ContextGrid, comes out as it would in the middle of a longer run. Only the
+    // bands whose gain differs from the last band's reach out (the rest, scaled alike, add up to
+    // the samples scaled by that gain); with a wavelet that does not give a block back, every band
+    // does. 0 when every gain is the last one's.
+    int ContextSamples(int waveletIndex, const double* gains, int gainCount) const;
+    int ContextGrid(int waveletIndex, const double* gains, int gainCount) const;
+
 private:
+    // The deepest band whose gain matters on its own, or -1.
+    int DeepestDistinctBand(int waveletIndex, const double* gains, int gainCount) const;
+
     // The level on vectors, reading wrapped copies of its phases; false (nothing done) for a filter
     // too long for them.
     bool TransformLevelVector(const WaveletFilter& filter, int forward, const float* input, int len, float* output);

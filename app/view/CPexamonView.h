@@ -214,6 +214,7 @@ private:
     template <typename F>
     void Locked(F&& change);
     void SetDisplayMode(int mode);
+    void ForgetCursor();
     void ClearBuffer(float* buffer, float value);
     void ApplyChannelMode();
     void CheckMenuState(wxUpdateUIEvent& event, bool enable, bool check);

@@ -90,6 +90,7 @@ void CPexamonView::SelectFFTDisplay()
         SleepMs(kLongWindowWaitMs);
     Locked([&] {
         DisplayMode = 1;
+        ForgetCursor();
         ResetRanges(1);
         m_graph.FillHold(CDrawWave::kHoldFloor);
         ClearBuffer(m_graph.ChannelBuf1, 0);
@@ -98,10 +99,18 @@ void CPexamonView::SelectFFTDisplay()
     Invalidate();
 }
 
+// A cursor placed in one display means nothing in another: a sample index is no bin.
+void CPexamonView::ForgetCursor()
+{
+    m_graph.CursorIndex = -1;
+    m_graph.CursorDrawn = 0;
+}
+
 void CPexamonView::SetDisplayMode(int mode)
 {
     Locked([&] {
         DisplayMode = mode;
+        ForgetCursor();
         switch (mode) {
         case 3:
         case 4:

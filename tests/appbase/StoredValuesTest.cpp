@@ -52,6 +52,11 @@ TEST_F(StoredValues, DoublesAreSixDecimalsInTheCLocale)
     EXPECT_EQ(CPexamonAppBase::GetProfileDouble("Param", "X", 99.0), 0.0);
     Profile().WriteString("Param", "X", "2,5");   // what a comma locale would have written: read up to the comma
     EXPECT_EQ(CPexamonAppBase::GetProfileDouble("Param", "X", 99.0), 2.0);
+    // Numbers that are no finite value give the caller's default.
+    for (const char* text : {"nan", "-nan", "inf", "-infinity", "1e999"}) {
+        Profile().WriteString("Param", "X", text);
+        EXPECT_EQ(CPexamonAppBase::GetProfileDouble("Param", "X", 99.0), 99.0) << text;
+    }
 }
 
 TEST_F(StoredValues, AnEmptyProfileGivesTheDefaultGraphFont)

@@ -9,6 +9,7 @@
 #include "WaveBytes.h"
 #include "platform/profile/Profile.h"
 #include "sound/CWaveWnd.h"
+#include "transforms/CWaveletFilterBank.h"
 #include "support/MessageCapture.h"
 #include "support/ScriptedProgress.h"
 #include "support/TempDir.h"
@@ -147,6 +148,47 @@ TEST_F(FileFilter, TheLowestGainReachesTheLowestFrequenciesAtEveryRate)
             mean += testsupport::Sample16(out, 2 * static_cast<size_t>(i)) / 327.68;
         EXPECT_NEAR(mean / frames, 0.0, 0.2);
         EXPECT_NEAR(ToneAmplitude(out, 0, CWaveWnd::kFilterBlockFrames, 1000.0, rate), 10, 0.5);
+    }
+}
+
+TEST_F(FileFilter, ABandTakenOutOfAToneLeavesNoStepAtTheBlockEdges)
+{
+    // A tone of sixteen blocks and a tail, made by sox, longer than one transform's run; its band
+    // (340 .. 690 Hz) weakened to nothing.
+    const std::string tone = dir.File("tone.wav"), copy = dir.File("copy.wav"), out = dir.File("out.wav");
+    const std::string sox = "sox -D -q -n -r 44100 -c 2 -b 16 " + tone + " synth 6 sine 440 vol 0.5";
+    ASSERT_EQ(std::system(sox.c_str()), 0);
+    wave->m_Level[7] = 0.0;
+    for (int wavelet : {14, 10, 0}) {
+        SCOPED_TRACE(WaveletNames[wavelet]);
+        wave->m_FilterWavelet = wavelet;
+        ASSERT_EQ(wave->FilterFile(tone, out, nullptr), 1);
+        const auto before = testsupport::ReadBytes(tone), after = testsupport::ReadBytes(out);
+        ASSERT_EQ(after.size(), before.size());
+        const size_t data = static_cast<size_t>(wave->m_DataOffset);
+        const int frames = static_cast<int>((after.size() - data) / 4);
+        ASSERT_GT(frames, 16 * CWaveWnd::kFilterBlockFrames);
+        for (int channel = 0; channel < 2; channel++) {
+            auto sample = [&](const std::vector<uint8_t>& b, int i) {
+                return testsupport::Sample16(b, data + 4 * static_cast<size_t>(i) + 2 * channel);
+            };
+            int edge = 0, inside = 0;
+            double power = 0, kept = 0;
+            for (int i = 1; i < frames; i++) {
+                const int step = std::abs(sample(after, i) - sample(after, i - 1));
+                int& worst = i % CWaveWnd::kFilterBlockFrames == 0 ? edge : inside;
+                worst = std::max(worst, step);
+                power += std::pow(sample(before, i), 2.0);
+                kept += std::pow(sample(after, i), 2.0);
+            }
+            EXPECT_LT(kept, 0.3 * power) << "the tone is weakened";
+            EXPECT_LE(edge, inside) << "channel " << channel + 1;
+        }
+        // In place the blocks before are already filtered on disk: the next ones still see the
+        // source's own samples.
+        std::filesystem::copy_file(tone, copy, std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(wave->FilterFile(copy, copy, nullptr), 1);
+        EXPECT_TRUE(testsupport::ReadBytes(copy) == after);
     }
 }
 
