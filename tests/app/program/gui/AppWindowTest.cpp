@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
+#include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include "AppGui.h"
 #include "app/view/CPexamonView.h"
@@ -133,3 +135,33 @@ TEST(AppWindow, HomeAndEndOnTheSliderMoveThePositionTheKnobAndThePicture)
 }
 
 } // namespace
+
+TEST(AppWindow, ReachingForACommandLeavesTheIdleMessageNotTheLastPlayStatus)
+{
+    apptest::Session session;
+    testsupport::MessageCapture messages;
+    const std::string a = session.Dir().File("a.wav"), b = session.Dir().File("b.wav");
+    testsupport::WriteWave(a, kFormat, ToneThenSilence(3));
+    testsupport::WriteWave(b, kFormat, ToneThenSilence(1));
+    ASSERT_TRUE(session.Start(a));
+    CMainFrame* frame = App().MainFrame();
+    auto line = [frame] { return frame->m_wndStatusBar->GetStatusText(0).utf8_string(); };
+    // What a stopped playback leaves on the line.
+    CPexamonApp::m_pDoc->m_Wave.ShowPlayStatus(false);
+    const std::string played = line();
+    ASSERT_EQ(played.rfind("残り再生時間", 0), 0u) << played;
+
+    auto previous = platform::SetFileDialogPresenter([&](const platform::FileDialogRequest&) {
+        return std::optional<std::string>(b);
+    });
+    wxToolBar* tools = frame->m_wndToolBar;
+    ASSERT_TRUE(testsupport::XClicks({apptest::ToolCentre(tools, ID_FILE_OPEN)}));
+    ASSERT_TRUE(PumpUntil([&] { return CPexamonApp::m_pDoc->m_CurrentPath == b; }, 3000));
+    platform::SetFileDialogPresenter(previous);
+    // The pointer leaves the tool for the picture.
+    wxUIActionSimulator sim;
+    const testsupport::ScreenPoint view = apptest::CentreOf(CPexamonApp::m_pView->GetFrame());
+    sim.MouseMove(view.x, view.y);
+    EXPECT_TRUE(PumpUntil([&] { return line() == "レディ"; }, 3000)) << line();
+    EXPECT_TRUE(messages.messages.empty());
+}
