@@ -165,3 +165,29 @@ TEST(AppWindow, ReachingForACommandLeavesTheIdleMessageNotTheLastPlayStatus)
     EXPECT_TRUE(PumpUntil([&] { return line() == "レディ"; }, 3000)) << line();
     EXPECT_TRUE(messages.messages.empty());
 }
+
+TEST(AppWindow, TheWaveletBandLabelsStandWholeAtTheDefaultWindowSize)
+{
+    apptest::Session session;
+    testsupport::MessageCapture messages;
+    const std::string file = session.Dir().File("tone.wav");
+    testsupport::WriteWave(file, kFormat, ToneThenSilence(2));
+    ASSERT_TRUE(session.Start(file));
+    CMainFrame* frame = App().MainFrame();
+    ASSERT_EQ(frame->GetSize(), wxSize(1100, 720)) << "the first start's size";
+    ASSERT_TRUE(testsupport::XClicks({apptest::ToolCentre(frame->m_wndToolBar, ID_WAVELET_DISPLAY)}));
+    CDraw3DWave& g = CPexamonApp::m_pView->Graph();
+    ASSERT_TRUE(PumpUntil([&] { return g.DisplayMode == 2 && g.Analysed; }, 3000));
+    CPexamonApp::m_pView->DrawNow();
+    Pump(100);
+    // Each level's two lines ("11K - " over "22KHz") lie above the next row's first line, so the
+    // box of neither covers the other.
+    std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+    int first = 0, last = 0;
+    g.ShownLevels(first, last);
+    const int rows = last - first + 2;
+    ASSERT_GT(rows, 10);
+    for (int k = 1; k + 1 < rows; ++k)
+        EXPECT_LE(g.RowTop[k] + 2 * g.CharHeight, g.RowTop[k + 1]) << "row " << k << ", text height " << g.CharHeight;
+    EXPECT_TRUE(messages.messages.empty());
+}
