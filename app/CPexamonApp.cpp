@@ -2,7 +2,6 @@
 
 #include <wx/dnd.h>
 #include <wx/filehistory.h>
-#include <wx/html/helpctrl.h>
 #include <wx/image.h>
 #include <wx/xrc/xh_bmp.h>
 #include <wx/xrc/xh_menu.h>
@@ -74,7 +73,11 @@ void LoadResources()
 
 } // namespace
 
-CPexamonApp::CPexamonApp() = default;
+CPexamonApp::CPexamonApp()
+{
+    // Keys the dialogs leave unhandled come here last (CPexamonAppHelp.cpp).
+    Bind(wxEVT_CHAR_HOOK, &CPexamonApp::OnCharHook, this);
+}
 
 CPexamonApp::~CPexamonApp() = default;
 
@@ -141,9 +144,17 @@ bool CPexamonApp::InitInstance(const std::string& named)
     }
     SetTopWindow(m_pMainFrame);
 
-    // A file that cannot be opened has told why; the program still starts, with an empty document.
-    if (!named.empty())
-        OpenDocumentFile(named);
+    // A named file that cannot be opened has told why, and the program ends there. The empty
+    // document and its view go as at the end of a run; the window, never shown, goes without
+    // storing a place the user never saw.
+    if (!named.empty() && !OpenDocumentFile(named)) {
+        platform::Profile::Instance().Hold();
+        m_bSettingsHeld = true;
+        m_pDocManager->CloseDocuments(true);
+        m_pMainFrame->wxFrame::Destroy();
+        m_pMainFrame = nullptr;
+        return false;
+    }
     if (!static_cast<CPexamonDocManager*>(m_pDocManager)->TheDocument())
         m_pDocManager->CreateNewDocument();
 
@@ -189,7 +200,8 @@ int CPexamonApp::ExitInstance()
         m_pDocManager = nullptr;
     }
     ReleaseSettings();
-    delete m_pHelp;
+    if (m_pHelp)
+        m_pHelp->Destroy();
     m_pHelp = nullptr;
     return 0;
 }

@@ -10,16 +10,18 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/weakref.h>
 
 #include "appbase/CPexamonAppBase.h"
 #include "platform/gdi/GdiTypes.h"
+#include "platform/help/HelpWindow.h"
 
 class CMainFrame;
 class CPexamonDoc;
 class CPexamonView;
 class wxDocManager;
 class wxDocument;
-class wxHtmlHelpController;
+class wxKeyEvent;
 
 class CPexamonApp : public wxApp, public CPexamonAppBase {
 public:
@@ -87,12 +89,18 @@ public:
     // Help (CPexamonAppHelp.cpp).
     static unsigned GetHelpTopic(unsigned long context);
     void WinHelp(unsigned long data, unsigned command = 0);
-    // Shows the help book at the topic; false (after telling the user) when the book is missing.
+    // Shows the help book at the topic; false when the book is missing or unreadable.
     bool ShowHelpTopic(unsigned topic);
+    // The help context of one of the program's dialogs, by the name of its layout (0: the
+    // contents); none for a window that is not one of them.
+    static std::optional<unsigned long> DialogHelpContext(const std::string& layout);
+    // The help book's window once a topic was shown, else null.
+    platform::HelpWindow* HelpWindow() const { return m_pHelp; }
     // Where the help book is looked for: beside the executable, then the installed share folder.
     static std::string HelpBookPath();
-    // Tests see which topic would be shown instead of a help window.
+    // Tests see which topic would be shown instead of a help window, or give the book to show.
     std::function<void(unsigned topic)> m_helpShower;
+    std::string m_strHelpBook;
 
     // The device choice (CPexamonAppSoundCard.cpp); startup: false. Always true.
     struct SoundCardChoice {
@@ -132,7 +140,9 @@ public:
 private:
     wxDocManager* m_pDocManager = nullptr;
     CMainFrame* m_pMainFrame = nullptr;
-    wxHtmlHelpController* m_pHelp = nullptr;
+    // Gone when the user closes it; the next topic opens the book again.
+    wxWeakRef<platform::HelpWindow> m_pHelp;
+    void OnCharHook(wxKeyEvent& event);
     bool m_bStarted = false;
     // The profile's writes are held for the exit (set by the main window's close).
     mutable bool m_bSettingsHeld = false;

@@ -1,11 +1,11 @@
 // Help by topic number: the topic map of the help contexts, and the help book that shows them.
 #include <sys/stat.h>
 
-#include <wx/html/helpctrl.h>
+#include <wx/dialog.h>
 
+#include "platform/help/HelpWindow.h"
 #include "platform/help/JapaneseLineBreaks.h"
 #include "platform/shell/StartProgram.h"
-#include "platform/ui/MessageBox.h"
 #include "app/CommandIds.h"
 #include "app/CPexamonApp.h"
 
@@ -75,6 +75,21 @@ constexpr TopicEntry kTopics[] = {
 
 constexpr unsigned kRecentFilesTopic = 42;
 
+// The program's own dialogs by the names of their layouts, with the numbers of their templates.
+struct DialogTemplate {
+    const char* layout;
+    unsigned long number;
+};
+
+constexpr DialogTemplate kDialogTemplates[] = {
+    {"IDD_ABOUTBOX", 100},         {"IDD_WAVELET_FILTER", 145}, {"IDD_PROGRESS", 146},
+    {"IDD_FILE_INFO", 147},        {"IDD_TIME_MARKER", 153},    {"IDD_DIVID", 155},
+    {"IDD_ASCII_SAVE", 156},       {"IDD_AUTO_BLANK", 157},     {"IDD_SELECT_SOUNDCARD", 158},
+    // Page setup stands in for the system's dialog, which has no template of the program: its
+    // help is the contents.
+    {"IDD_MARGIN", 0},
+};
+
 bool IsFile(const std::string& path)
 {
     struct stat st;
@@ -91,6 +106,29 @@ unsigned CPexamonApp::GetHelpTopic(unsigned long context)
         if (e.context == context)
             return e.topic;
     return kDefaultHelpTopic;
+}
+
+std::optional<unsigned long> CPexamonApp::DialogHelpContext(const std::string& layout)
+{
+    for (const DialogTemplate& d : kDialogTemplates)
+        if (layout == d.layout)
+            return d.number ? kDialogContext + d.number : 0;
+    return std::nullopt;
+}
+
+void CPexamonApp::OnCharHook(wxKeyEvent& event)
+{
+    // F1 in one of the program's dialogs asks for the dialog's help context; the settings sheet
+    // answers F1 itself, and the main window through its accelerator.
+    auto* dialog = event.GetKeyCode() == WXK_F1 && event.GetModifiers() == wxMOD_NONE
+                       ? dynamic_cast<wxDialog*>(wxGetTopLevelParent(dynamic_cast<wxWindow*>(event.GetEventObject())))
+                       : nullptr;
+    const std::optional<unsigned long> context =
+        dialog ? DialogHelpContext(dialog->GetName().utf8_string()) : std::nullopt;
+    if (context)
+        WinHelp(*context);
+    else
+        event.Skip();
 }
 
 void CPexamonApp::WinHelp(unsigned long data, unsigned)
@@ -118,24 +156,18 @@ bool CPexamonApp::ShowHelpTopic(unsigned topic)
         m_helpShower(topic);
         return true;
     }
+    // A book that is missing or cannot be read shows nothing, as a help file that cannot be
+    // opened does.
     if (!m_pHelp) {
-        const std::string book = HelpBookPath();
-        if (book.empty()) {
-            platform::ShowMessage("ヘルプファイルが見つかりません。\nPexamon をもう一度インストールしてください。", std::string(),
-                                  platform::MB_OK | platform::MB_ICONWARNING);
+        const std::string book = m_strHelpBook.empty() ? HelpBookPath() : m_strHelpBook;
+        if (!IsFile(book))
             return false;
-        }
+        // The pages are laid out with break points between Japanese characters.
         platform::AllowJapaneseLineBreaks();
-        m_pHelp = new wxHtmlHelpController(wxHF_DEFAULT_STYLE);
-        if (!m_pHelp->AddBook(wxFileName(wxString::FromUTF8(book)))) {
-            delete m_pHelp;
-            m_pHelp = nullptr;
-            platform::ShowMessage("ヘルプファイルを読み込めません。", std::string(), platform::MB_OK | platform::MB_ICONWARNING);
+        m_pHelp = platform::HelpWindow::Open(book);
+        if (!m_pHelp)
             return false;
-        }
     }
     // A topic the book lacks opens its contents page.
-    if (!m_pHelp->Display(static_cast<int>(topic)))
-        m_pHelp->Display(kDefaultHelpTopic);
-    return true;
+    return m_pHelp->ShowTopic(static_cast<int>(topic)) || m_pHelp->ShowTopic(kDefaultHelpTopic);
 }

@@ -102,7 +102,7 @@ int CDraw3DWave::LayoutChart(CDC* dc, double max, double min)
     CPen* oldPen = dc->SelectObject(&frame);
     CBrush* oldBrush = dc->SelectObject(&face);
     for (int p = 0; p < (both ? 2 : 1); ++p)
-        dc->Rectangle(left, top[p], right + 1, bottom[p] + 1);
+        dc->Rectangle(left, top[p], right, bottom[p]);
     dc->SelectObject(oldBrush);
     dc->SelectObject(oldPen);
     for (int p = 0; p < (both ? 2 : 1); ++p)

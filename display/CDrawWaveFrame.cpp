@@ -151,14 +151,15 @@ int CDrawWave::DrawFrame(CDC* dc)
 
     if (PaneRight[0] < PaneLeft[0] || PaneBottom[0] < PaneTop[0])
         return 0;
-    // The pane's edges are the frame lines themselves, so a curve clamped to the pane lies on them.
+    // As every rectangle the graph draws, the outline leaves out the right and bottom edges given:
+    // a curve clamped to PaneBottom lies just under the frame's lowest line.
     CPen framePen(PS_SOLID, 1, DeviceColor(dc, FrameColor, 0x000000));
     CBrush baseBrush(DeviceColor(dc, BaseColor, 0xFFFFFF));
     CPen* oldPen = dc->SelectObject(&framePen);
     CBrush* oldBrush = dc->SelectObject(&baseBrush);
-    dc->Rectangle(PaneLeft[0], PaneTop[0], PaneRight[0] + 1, PaneBottom[0] + 1);
+    dc->Rectangle(PaneLeft[0], PaneTop[0], PaneRight[0], PaneBottom[0]);
     if (TwoPanes)
-        dc->Rectangle(PaneLeft[1], PaneTop[1], PaneRight[1] + 1, PaneBottom[1] + 1);
+        dc->Rectangle(PaneLeft[1], PaneTop[1], PaneRight[1], PaneBottom[1]);
     dc->SelectObject(oldBrush);
     dc->SelectObject(oldPen);
     DrawAxes(dc);

@@ -159,10 +159,11 @@ void CDrawWavelet::FillWaveletBackground(CDC* dc, const int* lefts, const int* r
     const int rows = LayRows(top, bottom);
     bool covered = (dc->GetKind() == CDC::Kind::Memory || dc->GetKind() == CDC::Kind::Window) &&
                    dc->GetROP2() != R2_NOT && rows >= 1;
+    // A row covers its box without the right and bottom edges given.
     for (int p = 0; p < panes; ++p)
-        covered = covered && rights[p] > lefts[p] && (p == 0 || lefts[p] > rights[p - 1]);
+        covered = covered && rights[p] > lefts[p] + 1 && (p == 0 || lefts[p] >= rights[p - 1]);
     for (int k = 0; k < rows; ++k)
-        covered = covered && RowTop[k] <= RowBottom[k] && (k == 0 || RowTop[k] > RowBottom[k - 1]);
+        covered = covered && RowTop[k] + 1 < RowBottom[k] && (k == 0 || RowTop[k] >= RowBottom[k - 1]);
     if (!covered) {
         fill(g.left, g.top, g.right, g.bottom);
         return;
@@ -171,18 +172,18 @@ void CDrawWavelet::FillWaveletBackground(CDC* dc, const int* lefts, const int* r
     // the gaps between the rows of each pane: few and large fills.
     auto row = [&](int v) { return std::clamp(v, g.top, g.bottom); };
     auto column = [&](int v) { return std::clamp(v, g.left, g.right); };
-    const int rowsTop = row(RowTop[0]), rowsBottom = row(RowBottom[rows - 1] + 1);
+    const int rowsTop = row(RowTop[0]), rowsBottom = row(RowBottom[rows - 1]);
     fill(g.left, g.top, g.right, rowsTop);
     fill(g.left, rowsBottom, g.right, g.bottom);
     int x = g.left;
     for (int p = 0; p < panes; ++p) {
         fill(x, rowsTop, column(lefts[p]), rowsBottom);
-        x = column(rights[p] + 1);
+        x = column(rights[p]);
     }
     fill(x, rowsTop, g.right, rowsBottom);
     for (int p = 0; p < panes; ++p)
         for (int k = 1; k < rows; ++k)
-            fill(column(lefts[p]), row(RowBottom[k - 1] + 1), column(rights[p] + 1), row(RowTop[k]));
+            fill(column(lefts[p]), row(RowBottom[k - 1]), column(rights[p]), row(RowTop[k]));
 }
 
 void CDrawWavelet::DrawWaveletChannel(CDC* dc, int channel, int x0, int y0, int x1, int y1, const float* samples,
@@ -240,8 +241,8 @@ void CDrawWavelet::DrawRowFrame(CDC* dc, int left, int top, int right, int botto
     CBrush brush(DeviceColor(dc, BaseColor, 0xFFFFFF));
     CPen* oldPen = dc->SelectObject(&pen);
     CBrush* oldBrush = dc->SelectObject(&brush);
-    // The frame lines are the row's edges, so a curve clamped to the row lies on them.
-    dc->Rectangle(left, top, right + 1, bottom + 1);
+    // The outline leaves out the row's right and bottom, as every rectangle the graph draws.
+    dc->Rectangle(left, top, right, bottom);
     dc->SelectObject(oldBrush);
     dc->SelectObject(oldPen);
 }

@@ -60,7 +60,7 @@ bool CMainFrame::OnCreate()
         return false;
     const int widths[kStatusPanes] = {-1, 40, 50, 50, 50};
     m_wndStatusBar->SetStatusWidths(kStatusPanes, widths);
-    SetStatusText(wxString::FromUTF8("レディ"), 0);
+    SetStatusText(wxString::FromUTF8(kIdleMessage), 0);
 
     if (!CreateSliderBar())
         return false;
@@ -142,6 +142,12 @@ bool CMainFrame::CreateSliderBar()
         return false;
     }
     return true;
+}
+
+void CMainFrame::DoGiveHelp(const wxString& text, bool show)
+{
+    if (m_wndStatusBar)
+        m_wndStatusBar->SetStatusText(show ? text : wxString::FromUTF8(kIdleMessage), 0);
 }
 
 void CMainFrame::OnSize(wxSizeEvent&)

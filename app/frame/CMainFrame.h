@@ -39,6 +39,11 @@ public:
 
     void OnTimer(wxTimerEvent& event);
     void OnClose(wxCloseEvent& event);
+    // A command's prompt while the pointer is on its menu item or tool, then the idle message
+    // "レディ", not the line the prompt replaced: a play status left from before is gone once
+    // the user has reached for a command.
+    void DoGiveHelp(const wxString& text, bool show) override;
+    static constexpr const char* kIdleMessage = "レディ";
     // Every help request of the frame, its bars and its dialogs goes to the application's topic map.
     void HtmlHelp(unsigned long data, unsigned command);
     // The lock indicators of the status bar, from the keyboard's state.

@@ -133,10 +133,9 @@ void FFTDetailPageCore::OnDefault()
     m_PeakDetect = 0;
     m_AverageCount = 4;
     m_Average = 0;
+    // The peak-count and averaging controls keep the enabling they had until their checks are
+    // clicked again.
     UpdateData(false);
-    // The checks it cleared take the controls they govern with them.
-    EnablePeakCount();
-    EnableAverageCount();
 }
 
 void FFTDetailPageCore::OnCommand(const std::string& id)

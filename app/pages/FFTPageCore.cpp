@@ -226,7 +226,14 @@ void FFTPageCore::OnDeltaPos(const std::string& spin, int delta)
     } else if (spin == "IDC_SPIN_LINEAR_MAX") {
         StepDouble(m_LinearMax, delta, 1.0, kLinearSpinMin, kLinearSpinMax);
     } else if (spin == "IDC_SPIN_DB_CONST") {
-        // Below the smallest reference the edit accepts, the spin stops at it (0 is no reference).
-        StepDouble(m_DbConst, delta, 1.0, kDbConstMin, kDbConstMax);
+        // Only a step that goes below 0 lands on the smallest reference: one that reaches 0
+        // exactly shows 0, which the edit's range then refuses.
+        UpdateData(true);
+        m_DbConst -= delta;
+        if (m_DbConst < 0.0)
+            m_DbConst = kDbConstMin;
+        else if (m_DbConst > kDbConstMax)
+            m_DbConst = kDbConstMax;
+        UpdateData(false);
     }
 }

@@ -91,7 +91,6 @@ void RecPageCore::SetSettings(const SheetSettings& s)
     m_LoadedSampling = s.Sampling;
     m_LoadedBit = s.Bit;
     m_LoadedChannel = s.Channel;
-    m_RecordingRuns = s.RecordingFlg;
 }
 
 void RecPageCore::GetSettings(SheetSettings& s) const
@@ -188,8 +187,6 @@ void RecPageCore::LockControls()
         Enable(id, false);
     for (const char* id : kChannelRadios)
         Enable(id, false);
-    if (m_RecordingRuns)
-        Enable("IDC_TEMP_FILE", false);
 }
 
 void RecPageCore::OnInitDialog()

@@ -47,8 +47,6 @@ private:
     // and is stored back unchanged unless the user picks one.
     int m_LoadedSampling = 0, m_LoadedBit = 0, m_LoadedChannel = 0;
     int m_LoadedRateIndex = -1, m_LoadedBitIndex = -1, m_LoadedChannelIndex = -1;
-    // The file being recorded cannot be replaced under the recording.
-    int m_RecordingRuns = 0;
 };
 
 int RateIndexOf(int sampling);

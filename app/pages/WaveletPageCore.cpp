@@ -109,9 +109,8 @@ void WaveletPageCore::OnDefault()
     m_WaveletMin = -100.0;
     m_WaveletMax = 100.0;
     m_AutoScale = 1;
+    // The fixed ranges keep their enabling until the auto-scale check is clicked again.
     UpdateData(false);
-    // Auto scale is on again: the fixed ranges it governs go with it.
-    EnableFixedRange(m_AutoScale);
 }
 
 void WaveletPageCore::OnCommand(const std::string& id)

@@ -128,21 +128,14 @@ public:
     int DoSplit(const std::string& baseName, JobProgress* progress);
     // The current file as the jobs read it, in its own format.
     WaveSource CurrentSource() const;
-    // The split's range files and its normalisation over the current file's format
-    // (CPexamonViewRangeFiles.cpp; the routines of RangeFile.h do the work).
+    // The split's default base name (CPexamonViewRangeFiles.cpp).
     std::string GetSplitBaseName(const std::string& path) const;
-    int WriteRangeFile(const WaveSource& source, const std::string& target, int64_t first, int64_t end,
-                       int64_t total, JobProgress* progress) const;
-    void FindPeakLevel(const uint8_t* block, int bytes, float peak[2], float trough[2]) const;
-    void ScaleBlock(uint8_t* block, int bytes, float peak[2]) const;
     // Whether printing may start: GTK's print dialog always offers a printer (printing to a
     // file), so only a live 3-D or chart display refuses, and says why.
     bool OnPreparePrinting();
-    // One printed page over rect (the page less the margins, GetPrintRect); 1 when it drew.
+    // One printed page over rect (the page less the margins, GetPrintRect of GraphOutput.h); 1 when it drew.
     using wxView::OnPrint;
     int OnPrint(CDC* dc, const GraphRectangle& rect);
-    // The page's drawing rectangle less the print margins, in the device's dots.
-    GraphRectangle GetPrintRect(const GraphRectangle& page, int dotsX, int dotsY) const;
     // The page rectangle OnDraw draws a printed page into.
     RECT m_rcPrintPage{0, 0, 0, 0};
 

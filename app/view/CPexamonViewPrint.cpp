@@ -81,11 +81,6 @@ bool CPexamonView::OnPreparePrinting()
     return false;
 }
 
-GraphRectangle CPexamonView::GetPrintRect(const GraphRectangle& page, int dotsX, int dotsY) const
-{
-    return ::GetPrintRect(page, AppMargins(), dotsX, dotsY);
-}
-
 void CPexamonView::OnFilePrint(wxCommandEvent&)
 {
     if (Busy())

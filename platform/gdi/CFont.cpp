@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kDefaultPixelHeight = 16;   // a height of 0 asks for the device's default size
 constexpr int kMaxPixelHeight = 20000;    // a printer page's height; pango's sizes hold far more
+constexpr double kJapaneseAscent = 0.86;   // of the em, in the Japanese faces of the stored fonts
 
 const char* GenericFamily(uint8_t pitchAndFamily)
 {
@@ -92,6 +93,7 @@ int CFont::CreateFontIndirect(const LOGFONTW* lf)
     m_lf = *lf;
     const char* language = lf->lfCharSet == SHIFTJIS_CHARSET ? "ja" : "en";
     const std::string family = ResolveFace(FaceNameUtf8(*lf), GenericFamily(lf->lfPitchAndFamily), language);
+    m_japaneseStandIn = lf->lfCharSet == SHIFTJIS_CHARSET && family != FaceNameUtf8(*lf);
     m_desc = pango_font_description_new();
     pango_font_description_set_family(m_desc, family.c_str());
     int weight = lf->lfWeight <= 0 ? FW_NORMAL : std::min(lf->lfWeight, 1000);
@@ -121,6 +123,15 @@ void CFont::Measure()
     int ascent = static_cast<int>(std::lround(pango_font_metrics_get_ascent(m) / double(PANGO_SCALE)));
     int descent = static_cast<int>(std::lround(pango_font_metrics_get_descent(m) / double(PANGO_SCALE)));
     double em = pango_font_description_get_size(m_desc) / double(PANGO_SCALE);
+    if (m_japaneseStandIn) {
+        // The Japanese faces the stored fonts name are one em high, 0.86 of it above the
+        // baseline, and the graph lays out its rows of labels in those heights. The faces that
+        // stand in for them add half an em of line gap for Latin accents, which would make the
+        // labels of neighbouring rows cover each other; their Japanese and Latin letters lie
+        // within the em all the same.
+        ascent = static_cast<int>(std::lround(em * kJapaneseAscent));
+        descent = static_cast<int>(std::lround(em)) - ascent;
+    }
     m_metrics.tmAscent = ascent;
     m_metrics.tmDescent = descent;
     m_metrics.tmHeight = ascent + descent;

@@ -28,7 +28,8 @@ public:
     // Identifies the font's look in caches of shaped text.
     const std::string& Key() const { return m_key; }
 
-    // Cell metrics in device pixels, as the font reports them.
+    // Cell metrics in device pixels, as the font reports them; for a Japanese face that is not
+    // installed, those of the face asked for (below).
     const TEXTMETRICW& Metrics() const { return m_metrics; }
 
     // The font the layer uses when none was selected.
@@ -38,6 +39,8 @@ private:
     void Measure();
 
     LOGFONTW m_lf;
+    // The Japanese face asked for is missing and another draws in its place.
+    bool m_japaneseStandIn = false;
     PangoFontDescription* m_desc = nullptr;
     PangoLanguage* m_language = nullptr;
     std::string m_key;

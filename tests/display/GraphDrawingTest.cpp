@@ -145,10 +145,13 @@ TEST_F(GraphDrawing, PaneLayoutsAndLegends)
                 EXPECT_EQ(op.box.bottom, op.text == "Channel-2" && k.twoPanes ? g->PaneTop[1] : g->PaneTop[0]);
             }
         EXPECT_EQ(legend, k.legend);
-        // The pane's edges are its frame lines.
+        // The pane's outline is its rectangle without the right and bottom edges (the
+        // Lissajous figure's last grid line stands on its right edge).
         EXPECT_EQ(d.dc.GetPixel(g->PaneLeft[0], g->PaneTop[0] + 5), g->FrameColor);
-        EXPECT_EQ(d.dc.GetPixel(g->PaneRight[0], g->PaneTop[0] + 5), g->FrameColor);
-        EXPECT_EQ(d.dc.GetPixel(g->PaneRight[0] + 1, g->PaneTop[0] + 5), g->AppColor);
+        EXPECT_EQ(d.dc.GetPixel(g->PaneRight[0] - 1, g->PaneTop[0] + 5), g->FrameColor);
+        if (k.method != 4)
+            EXPECT_EQ(d.dc.GetPixel(g->PaneRight[0], g->PaneTop[0] + 5), g->AppColor);
+        EXPECT_EQ(d.dc.GetPixel(g->PaneLeft[0] + 5, g->PaneBottom[0] - 1), g->FrameColor);
     }
 }
 

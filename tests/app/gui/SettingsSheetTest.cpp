@@ -2,6 +2,7 @@
 
 #include <wx/bookctrl.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -23,7 +24,7 @@ namespace {
 
 // The settings command's sheet, idle (no page locked), with short names for its pages.
 struct Sheet {
-    explicit Sheet(int startPage) : sheet("Pexamon ﾌﾟﾛﾊﾟﾃｨ", nullptr, startPage, 0, 0) {}
+    explicit Sheet(int startPage, int recOrMon = 0) : sheet("Pexamon ﾌﾟﾛﾊﾟﾃｨ", nullptr, startPage, recOrMon, 0) {}
     void Load(SheetSettings& s) { sheet.LoadPages(s); }
     void Store(SheetSettings& s) { sheet.StorePages(s); }
     void Press(int id)
@@ -241,4 +242,72 @@ TEST_F(SettingsSheetTest, ARecordingFormatTheRadiosCannotShowChecksNoneAndAClick
     EXPECT_EQ(out.Sampling, 192000) << "the radio clicked";
     EXPECT_EQ(out.Bit, 12) << "no other size picked: the stored one stays";
     EXPECT_EQ(out.Channel, 2);
+}
+
+TEST_F(SettingsSheetTest, TheReferenceSpinReachesZeroAndTheDefaultButtonsLeaveTheEnablingAlone)
+{
+    Sheet s(1);
+    SheetSettings record = testsupport::DistinctSettings(dir.File("temp.wav"));
+    record.DBConst4 = 1.0;
+    record.bPeakFindFlg = 1;           // the peak count and the averaging length enabled
+    record.bAverage = 1;
+    record.bAutoWaveletScaleFlg = 0;   // the fixed wavelet ranges enabled
+    s.Load(record);
+    std::string reference;
+    bool peakCount = false, averageCount = false, fixedRange = false, autoScale = false, peakDetect = true;
+    DuringModal([&] {
+        s.sheet.Raise();
+        Pump(100);
+        ClickWithPointer(s.detail.FindWindow("IDC_DEFAULT"));
+        peakDetect = Control<wxCheckBox>(s.detail, "IDC_PEAK_DETECT")->GetValue();
+        peakCount = s.detail.FindWindow("IDC_PEAK_COUNT")->IsEnabled();
+        averageCount = s.detail.FindWindow("IDC_AVERAGE_COUNT")->IsEnabled();
+        s.sheet.GetBookCtrl()->SetSelection(4);
+        Pump(100);
+        ClickWithPointer(s.wavelet.FindWindow("IDC_DEFAULT"));
+        autoScale = Control<wxCheckBox>(s.wavelet, "IDC_AUTO_SCALE")->GetValue();
+        fixedRange = s.wavelet.FindWindow("IDC_ORIG_MIN")->IsEnabled();
+        // Last, as the 0 it leaves keeps the page from being left.
+        s.sheet.GetBookCtrl()->SetSelection(0);
+        Pump(100);
+        // The spin's arrows lie side by side: down on the left.
+        ClickWithPointer(s.fft.FindWindow("IDC_SPIN_DB_CONST"), 0.25, 0.5);
+        reference = Control<wxTextCtrl>(s.fft, "IDC_DB_CONST")->GetValue().utf8_string();
+        s.Press(wxID_CANCEL);
+    });
+    EXPECT_EQ(s.sheet.ShowModal(), wxID_CANCEL);
+    EXPECT_EQ(reference, "0") << "1 less one step is 0, which the edit's range refuses on leaving";
+    EXPECT_FALSE(peakDetect);
+    EXPECT_TRUE(peakCount) << "Default clears the checks but leaves what they govern as it was";
+    EXPECT_TRUE(averageCount);
+    EXPECT_TRUE(autoScale);
+    EXPECT_TRUE(fixedRange) << "Default turns auto scale on but leaves the fixed ranges' enabling";
+}
+
+TEST_F(SettingsSheetTest, WhileRecordingTheNextRecordingsFileCanStillBeChosen)
+{
+    Sheet s(5, 1);
+    SheetSettings record = testsupport::DistinctSettings(dir.File("temp.wav"));
+    record.RecordingFlg = 1;
+    s.Load(record);
+    std::vector<std::string> asked;
+    s.rec.m_PromptFileName = [&](std::string& path) {
+        asked.push_back(path);
+        path = dir.File("next.wav");
+        return 1;
+    };
+    bool presetLocked = false;
+    DuringModal([&] {
+        s.sheet.Raise();
+        Pump(100);
+        presetLocked = !s.rec.FindWindow("IDC_PRESET")->IsEnabled();
+        ClickWithPointer(s.rec.FindWindow("IDC_TEMP_FILE"));
+        s.Press(wxID_OK);
+    });
+    ASSERT_EQ(s.sheet.ShowModal(), wxID_OK);
+    EXPECT_TRUE(presetLocked);
+    EXPECT_EQ(asked, std::vector<std::string>{dir.File("temp.wav")});
+    SheetSettings out;
+    s.Store(out);
+    EXPECT_EQ(out.TempFileName, dir.File("next.wav"));
 }

@@ -1,5 +1,6 @@
 // The whole program with its document: files named on the command line or dropped, the slider,
 // the auto-stop request turned into the stop by the frame's timer, and the close while sound runs.
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ void DocCommand(int id)
     ASSERT_TRUE(CPexamonApp::m_pDoc->ProcessEvent(e));
 }
 
-TEST(AppDocument, AFileThatCannotBeOpenedIsToldAndTheWindowStillOpens)
+TEST(AppDocument, AFileThatCannotBeOpenedIsToldAndTheProgramEndsWithoutAWindow)
 {
     apptest::Session session;
     const std::string bad = session.Dir().File("bad.wav");
@@ -45,13 +46,16 @@ TEST(AppDocument, AFileThatCannotBeOpenedIsToldAndTheWindowStillOpens)
     std::fputs("no sound here", f);
     std::fclose(f);
     testsupport::MessageCapture messages;
-    ASSERT_TRUE(session.Start(bad));
+    EXPECT_FALSE(session.Start(bad)) << "the start-up fails, so the program ends";
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"RIFF タグが見つかりませんでした。"});
-    ASSERT_NE(App().MainFrame(), nullptr);
-    EXPECT_TRUE(App().MainFrame()->IsShown());
-    ASSERT_NE(CPexamonApp::m_pDoc, nullptr) << "an empty document";
-    EXPECT_EQ(CPexamonApp::m_pDoc->m_bLoaded, 0);
-    EXPECT_NE(CPexamonApp::m_pView, nullptr);
+    EXPECT_EQ(App().MainFrame(), nullptr);
+    PumpUntil([] { return std::none_of(wxTopLevelWindows.begin(), wxTopLevelWindows.end(),
+                                       [](wxWindow* w) { return dynamic_cast<CMainFrame*>(w) != nullptr; }); },
+              5000);
+    for (wxWindow* w : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<CMainFrame*>(w), nullptr) << "no main window was left behind";
+    EXPECT_EQ(CPexamonApp::m_pDoc, nullptr) << "no empty document takes the file's place";
+    EXPECT_EQ(CPexamonApp::m_pView, nullptr);
 }
 
 TEST(AppDocument, NamedAndDroppedFilesOpenAndTheSliderMovesThePosition)

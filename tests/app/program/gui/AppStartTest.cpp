@@ -1,6 +1,8 @@
 // The main program's start-up and shut-down, its stored window place and its own commands.
 #include <gtest/gtest.h>
 
+#include <wx/checkbox.h>
+#include <wx/dialog.h>
 #include <wx/docview.h>
 #include <wx/filehistory.h>
 #include <wx/statusbr.h>
@@ -19,6 +21,15 @@
 #include "app/frame/CSliderBar.h"
 #include "support/MessageCapture.h"
 #include "support/WhenShown.h"
+#include "app/dialogs/CAsciiSaveDlg.h"
+#include "app/dialogs/CAutoBlankDlg.h"
+#include "app/dialogs/CDividDlg.h"
+#include "app/dialogs/CFileInfoDlg.h"
+#include "app/dialogs/CMarginDlg.h"
+#include "app/dialogs/CSelectSoundCardDlg.h"
+#include "app/dialogs/CTimeMarkerDlg.h"
+#include "app/dialogs/CWaveletFilterDlg.h"
+#include "app/view/CPexamonView.h"
 
 using apptest::App;
 using apptest::Pump;
@@ -214,16 +225,149 @@ TEST(AppCommands, F1InTheSettingsOpensTheTopicOfThePageShown)
     EXPECT_EQ(topics, (std::vector<unsigned>{136, 132, 122}));
 }
 
-TEST(AppCommands, AMissingHelpBookIsToldNotSilent)
+TEST(AppCommands, AMissingHelpBookShowsNothingAndSaysNothing)
 {
-    if (!CPexamonApp::HelpBookPath().empty())
-        GTEST_SKIP() << "the book is installed beside this test program";
     apptest::Session session;
     ASSERT_TRUE(session.Start());
     testsupport::MessageCapture messages;
+    App().m_strHelpBook = session.Dir().File("no/Pexamon.hhp");
     EXPECT_FALSE(App().ShowHelpTopic(100));
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_NE(messages.messages[0].text.find("ヘルプファイル"), std::string::npos);
+    App().m_strHelpBook.clear();
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(App().HelpWindow(), nullptr);
+}
+
+namespace {
+
+// Runs the loop that is running now (a dialog's own) until done() holds or ms have passed.
+bool PumpInside(const std::function<bool()>& done, int ms)
+{
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    for (auto end = wxGetLocalTimeMillis() + ms; !done() && wxGetLocalTimeMillis() < end; wxMilliSleep(2)) {
+        while (loop->Pending())
+            loop->Dispatch();
+        loop->ProcessIdle();
+    }
+    return done();
+}
+
+// A real F1 on the dialog: the pointer over it (the keys go where it is), then the key.
+void PressF1On(wxWindow& dialog)
+{
+    dialog.Raise();
+    PumpInside([] { return false; }, 100);
+    wxUIActionSimulator sim;
+    const wxRect r = dialog.GetScreenRect();
+    sim.MouseMove(r.x + r.width / 2, r.y + 10);
+    PumpInside([] { return false; }, 50);
+    sim.Char(WXK_F1);
+}
+
+} // namespace
+
+TEST(AppCommands, F1InEachOfTheSmallDialogsOpensTheContents)
+{
+    apptest::Session session;
+    ASSERT_TRUE(session.Start());
+    std::vector<unsigned> topics;
+    App().m_helpShower = [&](unsigned t) { topics.push_back(t); };
+    std::vector<std::string> unanswered;
+    // Every dialog of the program's own the same way: F1 from inside its modal loop.
+    testsupport::WhenShown<wxDialog> f1([&](wxDialog& d) {
+        if (!d.IsModal())
+            return;
+        const size_t before = topics.size();
+        PressF1On(d);
+        if (!PumpInside([&] { return topics.size() > before; }, 5000))
+            unanswered.push_back(d.GetName().utf8_string());
+        d.EndModal(wxID_CANCEL);
+    });
+    Command(ID_APP_ABOUT);
+    { CWaveletFilterDlg d; d.DoModal(); }
+    { CFileInfoDlg d; d.DoModal(); }
+    { CDividDlg d; d.DoModal(); }
+    { CAsciiSaveDlg d; d.m_nSamplingRate = 44100; d.DoModal(); }
+    { CAutoBlankDlg d; d.DoModal(); }
+    { CSelectSoundCardDlg d; d.DoModal(); }
+    { CMarginDlg d; d.DoModal(); }
+    EXPECT_EQ(f1.shown, 8);
+    EXPECT_EQ(unanswered, std::vector<std::string>{});
+    // The modeless time-marker dialog the same, while the main window goes on.
+    auto* markers = new CTimeMarkerDlg(App().MainFrame(), CPexamonApp::m_pView);
+    markers->Show();
+    apptest::PumpUntil([&] { return markers->IsShownOnScreen(); }, 5000);
+    const size_t before = topics.size();
+    PressF1On(*markers);
+    EXPECT_TRUE(apptest::PumpUntil([&] { return topics.size() > before; }, 5000)) << "IDD_TIME_MARKER";
+    markers->Destroy();
+    Pump(50);
+    App().m_helpShower = nullptr;
+    // Their contexts are none of the map's, so each opens the contents.
+    EXPECT_EQ(topics, std::vector<unsigned>(9, 4));
+    EXPECT_EQ(CPexamonApp::DialogHelpContext("IDD_DIVID"), 0x20000ul + 155);
+    EXPECT_EQ(CPexamonApp::DialogHelpContext("IDD_ABOUTBOX"), 0x20000ul + 100);
+    EXPECT_EQ(CPexamonApp::DialogHelpContext("dialog"), std::nullopt);
+}
+
+TEST(AppCommands, HelpOpenedFromTheSettingsStandsBesideTheSheetWhichStillAnswers)
+{
+    apptest::Session session;
+    ASSERT_TRUE(session.Start());
+    App().m_strHelpBook = std::string(PEXAMON_SOURCE_DIR) + "/resources/pexamon/help/Pexamon.hhp";
+    // A help window that held a grab would take every input until it closed: one seen holding
+    // it is closed at once, so that the test goes on and tells.
+    bool grabbed = false;
+    auto watch = [&](wxIdleEvent& e) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* tlw = dynamic_cast<wxTopLevelWindow*>(w); tlw && tlw->IsGrabbed()) {
+                grabbed = true;
+                tlw->Close(true);
+            }
+        e.Skip();
+    };
+    wxTheApp->Bind(wxEVT_IDLE, watch);
+    bool helpShown = false, sheetAnswered = false, helpUsable = false;
+    wxString helpTitle;
+    testsupport::WhenShown<CPexmonSheet> settings([&](CPexmonSheet& sheet) {
+        sheet.GetBookCtrl()->SetSelection(0);   // the spectrum page
+        PumpInside([] { return false; }, 150);
+        PressF1On(sheet);
+        helpShown = PumpInside([] { return App().HelpWindow() && App().HelpWindow()->IsShownOnScreen(); }, 5000);
+        if (helpShown) {
+            helpTitle = App().HelpWindow()->GetTitle();
+            helpUsable = App().HelpWindow()->IsEnabled();
+            // Beside the check box, as a window manager would place it, so the click finds the sheet.
+            if (wxWindow* check = sheet.m_FFTPage.FindWindow("IDC_AUTO_SCALE"))
+                App().HelpWindow()->Move(check->GetScreenRect().GetRight() + 20, 0);
+            PumpInside([] { return false; }, 200);
+        }
+        // The sheet, with help open beside it, takes a click.
+        auto* check = dynamic_cast<wxCheckBox*>(sheet.m_FFTPage.FindWindow("IDC_AUTO_SCALE"));
+        if (check) {
+            const bool was = check->GetValue();
+            wxUIActionSimulator sim;
+            const wxRect r = check->GetScreenRect();
+            sim.MouseMove(r.x + 8, r.y + r.height / 2);
+            PumpInside([] { return false; }, 50);
+            sim.MouseClick();
+            sheetAnswered = PumpInside([&] { return check->GetValue() != was; }, 5000);
+        }
+        sheet.EndModal(wxID_CANCEL);
+    });
+    wxCommandEvent e(wxEVT_MENU, ID_SETTINGS);
+    CPexamonApp::m_pDoc->ProcessEvent(e);
+    wxTheApp->Unbind(wxEVT_IDLE, watch);
+    EXPECT_EQ(settings.shown, 1);
+    EXPECT_TRUE(helpShown);
+    EXPECT_FALSE(grabbed) << "the help window held the program's input";
+    EXPECT_TRUE(sheetAnswered) << "the sheet took no click while help was open";
+    EXPECT_TRUE(helpUsable) << "the sheet's modal loop left the help window disabled";
+    EXPECT_FALSE(helpTitle.empty());
+    // Help outlives the sheet, and a topic asked from the main window opens in it.
+    ASSERT_NE(App().HelpWindow(), nullptr);
+    EXPECT_TRUE(App().HelpWindow()->IsShown());
+    EXPECT_TRUE(App().ShowHelpTopic(100));
+    App().m_strHelpBook.clear();
 }
 
 TEST(AppShutDown, ClosingStopsTheTimerAndStoresThePlace)

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
+#include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include "AppGui.h"
 #include "app/view/CPexamonView.h"
@@ -133,3 +135,59 @@ TEST(AppWindow, HomeAndEndOnTheSliderMoveThePositionTheKnobAndThePicture)
 }
 
 } // namespace
+
+TEST(AppWindow, ReachingForACommandLeavesTheIdleMessageNotTheLastPlayStatus)
+{
+    apptest::Session session;
+    testsupport::MessageCapture messages;
+    const std::string a = session.Dir().File("a.wav"), b = session.Dir().File("b.wav");
+    testsupport::WriteWave(a, kFormat, ToneThenSilence(3));
+    testsupport::WriteWave(b, kFormat, ToneThenSilence(1));
+    ASSERT_TRUE(session.Start(a));
+    CMainFrame* frame = App().MainFrame();
+    auto line = [frame] { return frame->m_wndStatusBar->GetStatusText(0).utf8_string(); };
+    // What a stopped playback leaves on the line.
+    CPexamonApp::m_pDoc->m_Wave.ShowPlayStatus(false);
+    const std::string played = line();
+    ASSERT_EQ(played.rfind("残り再生時間", 0), 0u) << played;
+
+    auto previous = platform::SetFileDialogPresenter([&](const platform::FileDialogRequest&) {
+        return std::optional<std::string>(b);
+    });
+    wxToolBar* tools = frame->m_wndToolBar;
+    ASSERT_TRUE(testsupport::XClicks({apptest::ToolCentre(tools, ID_FILE_OPEN)}));
+    ASSERT_TRUE(PumpUntil([&] { return CPexamonApp::m_pDoc->m_CurrentPath == b; }, 3000));
+    platform::SetFileDialogPresenter(previous);
+    // The pointer leaves the tool for the picture.
+    wxUIActionSimulator sim;
+    const testsupport::ScreenPoint view = apptest::CentreOf(CPexamonApp::m_pView->GetFrame());
+    sim.MouseMove(view.x, view.y);
+    EXPECT_TRUE(PumpUntil([&] { return line() == "レディ"; }, 3000)) << line();
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST(AppWindow, TheWaveletBandLabelsStandWholeAtTheDefaultWindowSize)
+{
+    apptest::Session session;
+    testsupport::MessageCapture messages;
+    const std::string file = session.Dir().File("tone.wav");
+    testsupport::WriteWave(file, kFormat, ToneThenSilence(2));
+    ASSERT_TRUE(session.Start(file));
+    CMainFrame* frame = App().MainFrame();
+    ASSERT_EQ(frame->GetSize(), wxSize(1100, 720)) << "the first start's size";
+    ASSERT_TRUE(testsupport::XClicks({apptest::ToolCentre(frame->m_wndToolBar, ID_WAVELET_DISPLAY)}));
+    CDraw3DWave& g = CPexamonApp::m_pView->Graph();
+    ASSERT_TRUE(PumpUntil([&] { return g.DisplayMode == 2 && g.Analysed; }, 3000));
+    CPexamonApp::m_pView->DrawNow();
+    Pump(100);
+    // Each level's two lines ("11K - " over "22KHz") lie above the next row's first line, so the
+    // box of neither covers the other.
+    std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+    int first = 0, last = 0;
+    g.ShownLevels(first, last);
+    const int rows = last - first + 2;
+    ASSERT_GT(rows, 10);
+    for (int k = 1; k + 1 < rows; ++k)
+        EXPECT_LE(g.RowTop[k] + 2 * g.CharHeight, g.RowTop[k + 1]) << "row " << k << ", text height " << g.CharHeight;
+    EXPECT_TRUE(messages.messages.empty());
+}

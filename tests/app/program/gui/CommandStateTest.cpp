@@ -4,6 +4,8 @@
 // while monitoring goes on and nothing changes, the handlers are not asked at all.
 #include <gtest/gtest.h>
 
+#include <wx/uiaction.h>
+
 #include <wx/toolbar.h>
 
 #include "AppGui.h"
@@ -73,6 +75,11 @@ protected:
         ASSERT_NE(doc, nullptr);
         ASSERT_EQ(doc->m_bLoaded, 1);
         doc->m_Rec.TempFileName = session.Dir().File("temp.wav");
+        // The pointer rests on the picture: one left on a tool by an earlier test would bring the
+        // tool's enter event, a command, when the window comes up under it.
+        const testsupport::ScreenPoint picture = apptest::CentreOf(App().MainFrame());
+        wxUIActionSimulator().MouseMove(picture.x, picture.y);
+        apptest::Pump(50);
         // Only the frame's own asking is left to bring the buttons up to date.
         wxUpdateUIEvent::SetUpdateInterval(-1);
         OneRound();
