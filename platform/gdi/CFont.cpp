@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kDefaultPixelHeight = 16;   // a height of 0 asks for the device's default size
 constexpr int kMaxPixelHeight = 20000;    // a printer page's height; pango's sizes hold far more
-constexpr double kJapaneseAscent = 0.86;   // of the em, in the Japanese faces of the stored fonts
+constexpr double kJapaneseAscent = 0.88;   // of the em: the top of the Japanese letters
 
 const char* GenericFamily(uint8_t pitchAndFamily)
 {
@@ -124,13 +124,12 @@ void CFont::Measure()
     int descent = static_cast<int>(std::lround(pango_font_metrics_get_descent(m) / double(PANGO_SCALE)));
     double em = pango_font_description_get_size(m_desc) / double(PANGO_SCALE);
     if (m_japaneseStandIn) {
-        // The Japanese faces the stored fonts name are one em high, 0.86 of it above the
-        // baseline, and the graph lays out its rows of labels in those heights. The faces that
-        // stand in for them add half an em of line gap for Latin accents, which would make the
-        // labels of neighbouring rows cover each other; their Japanese and Latin letters lie
-        // within the em all the same.
+        // The Japanese faces the stored fonts name hold their letters within the em, and the
+        // graph lays out its rows of labels in those heights. The faces that stand in for them
+        // reserve room above for accents that no label holds, which would make the labels of
+        // neighbouring rows cover each other: their cells end where their Japanese letters end
+        // above, and keep their own room below for the Latin descenders.
         ascent = static_cast<int>(std::lround(em * kJapaneseAscent));
-        descent = static_cast<int>(std::lround(em)) - ascent;
     }
     m_metrics.tmAscent = ascent;
     m_metrics.tmDescent = descent;
