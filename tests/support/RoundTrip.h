@@ -22,9 +22,13 @@ namespace testsupport {
 constexpr size_t kGraphPeriodFrames = 1024;
 
 // The length of the silent periods the graph of a server of this kind may miss (0: it has none).
+inline size_t GraphPeriodFrames(const std::string& serverKind)
+{
+    return serverKind == "pipewire" ? kGraphPeriodFrames : 0;
+}
 inline size_t GraphPeriodBytes(const std::string& serverKind, size_t blockAlign)
 {
-    return serverKind == "pipewire" ? kGraphPeriodFrames * blockAlign : 0;
+    return GraphPeriodFrames(serverKind) * blockAlign;
 }
 
 struct RoundTrip {
