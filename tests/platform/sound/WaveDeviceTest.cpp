@@ -151,8 +151,9 @@ TEST_F(WaveDeviceTest, PlaysIntoASinkWhatItsMonitorRecords)
         ASSERT_EQ(platform::WaveBackend::Current().Open(Dir::Output, OutputNumber(sink), fmt, &outC, out),
                   platform::WAVE_OK);
 
-        // As many output buffers as the engine queues for this format.
-        Buffers inBufs(16, bufBytes), outBufs(2 * fmt.nBlockAlign, bufBytes);
+        // As many output buffers as the engine queues: half a second of sound at least.
+        const int outCount = static_cast<int>((fmt.nAvgBytesPerSec / 2 + bufBytes - 1) / bufBytes);
+        Buffers inBufs(16, bufBytes), outBufs(outCount, bufBytes);
         std::vector<uint8_t> recorded;
         inC.onEvent = [&](const WaveEvent& e) {
             ASSERT_EQ(e.GetDevice(), in->Id());
