@@ -39,4 +39,29 @@ inline std::vector<size_t> ZeroCrossings(const std::vector<uint8_t>& bytes, size
     return crossings;
 }
 
+// Runs of silent frames (both samples zero) of 16-bit stereo PCM, at least `shortest` frames
+// long, within `frames` frames from frame `from`: where each begins, counted from `from`, and how
+// many frames it holds.
+struct FrameRun {
+    size_t at, frames;
+};
+inline std::vector<FrameRun> SilentRuns(const std::vector<uint8_t>& bytes, size_t from, size_t frames, size_t shortest)
+{
+    std::vector<FrameRun> runs;
+    size_t run = 0;
+    for (size_t i = 0; i <= frames; ++i) {
+        uint32_t frame = 1;
+        if (i < frames)
+            std::memcpy(&frame, bytes.data() + (from + i) * 4, 4);
+        if (frame == 0) {
+            ++run;
+            continue;
+        }
+        if (run >= shortest)
+            runs.push_back({i - run, run});
+        run = 0;
+    }
+    return runs;
+}
+
 } // namespace testsupport

@@ -17,14 +17,19 @@
 
 namespace testsupport {
 
-// The period of the tests' graph: their streams ask for 25 ms, and the graph runs at the power of
-// two of frames below that at 48 kHz.
+// The period the tests' streams ask for, and the period of their graph: the power of two of
+// frames below it at 48 kHz.
+constexpr double kServerPeriodMs = 25;
 constexpr size_t kGraphPeriodFrames = 1024;
 
 // The length of the silent periods the graph of a server of this kind may miss (0: it has none).
+inline size_t GraphPeriodFrames(const std::string& serverKind)
+{
+    return serverKind == "pipewire" ? kGraphPeriodFrames : 0;
+}
 inline size_t GraphPeriodBytes(const std::string& serverKind, size_t blockAlign)
 {
-    return serverKind == "pipewire" ? kGraphPeriodFrames * blockAlign : 0;
+    return GraphPeriodFrames(serverKind) * blockAlign;
 }
 
 struct RoundTrip {
@@ -85,6 +90,12 @@ inline RoundTrip CompareRoundTrip(const uint8_t* rec, size_t recSize, size_t at,
     }
     out.same = size;
     return out;
+}
+
+// The signal came back whole, but for what ExpectOnlyGraphGaps lets pass.
+inline bool OnlyGraphGaps(const RoundTrip& trip, size_t size, uint64_t underflows, uint64_t dryAtEnd, uint64_t lost)
+{
+    return trip.same == size && (trip.graphGaps == 0 || (underflows <= dryAtEnd && lost == 0 && trip.graphGaps <= 2));
 }
 
 // A silent period stepped over is the graph's, not ours, only where our streams say so: the

@@ -1,6 +1,8 @@
 #include <chrono>
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/slider.h>
@@ -93,6 +95,15 @@ protected:
 };
 
 } // namespace
+
+// The mixer's window thread lays out and paints at normal priority beside the private server, as
+// on a desktop: at realtime priority it took turns of a round-robin slice with the sound tests'
+// own threads run beside it, and under the sanitizers its work added up towards the kernel's
+// realtime throttling, which holds every realtime thread of the core for the rest of its second.
+TEST_F(LevelDialog, TheWindowThreadStaysAtNormalPriorityBesideTheServer)
+{
+    EXPECT_EQ(sched_getscheduler(0) & ~SCHED_RESET_ON_FORK, SCHED_OTHER);
+}
 
 TEST_F(LevelDialog, OpensWithItsTextsTheSinksAndTheDefaultsLevels)
 {

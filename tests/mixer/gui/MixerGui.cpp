@@ -23,18 +23,20 @@ class MixerGuiEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        g_server = new testsupport::PrivateSoundServer({
-            "module-null-sink sink_name=out1 sink_properties=device.description=Speakers",
-            "module-null-sink sink_name=out2 sink_properties=device.description=Headphones",
-            "module-null-sink sink_name=mono channels=1 sink_properties=device.description=Mono",
-            "module-null-source source_name=mic1 description=Microphone",
-        });
+        // The application first: the server leaves the thread that makes it at normal priority
+        // only where it finds a GUI application, and this thread is the mixer's window thread.
         g_app = new CKestralumeApp;
         wxApp::SetInstance(g_app);
         static char name[] = "test_mixer_gui";
         static char* argv[] = {name, nullptr};
         int argc = 1;
         ASSERT_TRUE(wxEntryStart(argc, argv));
+        g_server = new testsupport::PrivateSoundServer({
+            "module-null-sink sink_name=out1 sink_properties=device.description=Speakers",
+            "module-null-sink sink_name=out2 sink_properties=device.description=Headphones",
+            "module-null-sink sink_name=mono channels=1 sink_properties=device.description=Mono",
+            "module-null-source source_name=mic1 description=Microphone",
+        });
         g_loop = new wxGUIEventLoop;
         wxEventLoopBase::SetActive(g_loop);
         CKestralumeApp::LoadResources();

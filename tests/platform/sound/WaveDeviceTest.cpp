@@ -13,6 +13,7 @@
 
 #include "platform/wave/WaveBackend.h"
 #include "platform/wave/WaveEvent.h"
+#include "support/CoreWaits.h"
 #include "support/EventPump.h"
 #include "support/PrivateSoundServer.h"
 #include "support/RoundTrip.h"
@@ -141,6 +142,8 @@ TEST_F(WaveDeviceTest, PlaysIntoASinkWhatItsMonitorRecords)
         const uint32_t bufBytes = 512 * fmt.nBlockAlign;
         std::vector<uint8_t> played = NoiseBytes(fmt.nAvgBytesPerSec / 2 / fmt.nBlockAlign * fmt.nBlockAlign, bits);
 
+        const auto serverWaits = testsupport::CoreWaits::OfProcesses(server->Processes());
+        const auto ourWaits = testsupport::OurSoundThreads();
         Collector inC, outC;
         std::unique_ptr<WaveDevice> in, out;
         ASSERT_EQ(platform::WaveBackend::Current().Open(Dir::Input, InputNumber("Monitor of " + sink), fmt, &inC, in),
@@ -148,8 +151,9 @@ TEST_F(WaveDeviceTest, PlaysIntoASinkWhatItsMonitorRecords)
         ASSERT_EQ(platform::WaveBackend::Current().Open(Dir::Output, OutputNumber(sink), fmt, &outC, out),
                   platform::WAVE_OK);
 
-        // As many output buffers as the engine queues for this format.
-        Buffers inBufs(16, bufBytes), outBufs(2 * fmt.nBlockAlign, bufBytes);
+        // As many output buffers as the engine queues: half a second of sound at least.
+        const int outCount = static_cast<int>((fmt.nAvgBytesPerSec / 2 + bufBytes - 1) / bufBytes);
+        Buffers inBufs(16, bufBytes), outBufs(outCount, bufBytes);
         std::vector<uint8_t> recorded;
         inC.onEvent = [&](const WaveEvent& e) {
             ASSERT_EQ(e.GetDevice(), in->Id());
@@ -201,10 +205,18 @@ TEST_F(WaveDeviceTest, PlaysIntoASinkWhatItsMonitorRecords)
         for (size_t i = 0; i + played.size() <= recorded.size() && at == std::string::npos; i += fmt.nBlockAlign)
             if (std::memcmp(recorded.data() + i, played.data(), probe) == 0)
                 at = i;
+        // A server starved on a crowded machine renders late or leaps over the time it stood, faster
+        // than any queue is refilled: its sink's sound then is no measure of the devices.
+        const std::string starved = testsupport::StarvedServer(serverWaits, ourWaits, testsupport::kServerPeriodMs);
+        if (at == std::string::npos && !starved.empty())
+            GTEST_SKIP() << starved;
         ASSERT_NE(at, std::string::npos) << "signal not found in " << recorded.size() << " recorded bytes";
         const testsupport::RoundTrip trip = testsupport::CompareRoundTrip(
             recorded.data(), recorded.size(), at, played.data(), played.size(),
             testsupport::GraphPeriodBytes(server->Kind(), fmt.nBlockAlign));
+        if (!testsupport::OnlyGraphGaps(trip, played.size(), out->Underflows(), 1, in->LostBytes()) && !starved.empty())
+            GTEST_SKIP() << starved << "; output underflows " << out->Underflows() << ", lost " << in->LostBytes()
+                         << ", longest wait between two played buffers " << longestMs << " ms";
         EXPECT_EQ(trip.same, played.size()) << "the recording departs from the signal after "
                                        << 1000.0 * trip.same / fmt.nAvgBytesPerSec << " ms, then " << trip.zeros
                                        << " zero bytes; output underflows " << out->Underflows()

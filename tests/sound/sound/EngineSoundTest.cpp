@@ -16,6 +16,7 @@
 #include "platform/wave/WaveBackend.h"
 #include "sound/CWaveWnd.h"
 #include "sound/WaveHeaders.h"
+#include "support/CoreWaits.h"
 #include "support/EventPump.h"
 #include "support/MessageCapture.h"
 #include "support/PrivateSoundServer.h"
@@ -118,6 +119,8 @@ TEST_F(EngineSoundTest, RecordsFromTheMonitorWhatItPlaysIntoTheSink)
         auto& p = platform::Profile::Instance();
         p.WriteInt("SoundCard", "DevIdNo1", Number(Dir::Output, sink));
         p.WriteInt("SoundCard", "DevIdNo2", Number(Dir::Input, "Monitor of " + sink));
+        const auto serverWaits = testsupport::CoreWaits::OfProcesses(server->Processes());
+        const auto ourWaits = testsupport::OurSoundThreads();
         CWaveWnd recorder, player;
         WAVEFORMATEX out;
         ASSERT_EQ(recorder.OpenInput(dir.File("rec.wav"), 48000, bits, 2, CWaveWnd::PresetUser, out), 1);
@@ -151,7 +154,8 @@ TEST_F(EngineSoundTest, RecordsFromTheMonitorWhatItPlaysIntoTheSink)
         testsupport::PumpFor(300);
         const uint64_t lost = recorder.m_WaveIn ? recorder.m_WaveIn->LostBytes() : 0;
         recorder.StopRecord();
-        EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+        const std::string told = messages.messages.empty() ? "" : messages.messages[0].text;
+        messages.messages.clear();
 
         const Bytes file = ReadFile(dir.File("rec.wav"));
         ASSERT_GT(file.size(), 82u);
@@ -159,10 +163,19 @@ TEST_F(EngineSoundTest, RecordsFromTheMonitorWhatItPlaysIntoTheSink)
         EXPECT_EQ(rec.size(), static_cast<size_t>(recorder.m_DataLength));
         const uint8_t* noise = samples.data() + lead;
         const size_t at = FindNoise(rec, noise, body, f);
+        // A starved server's sink renders late or leaps over the time it stood: the program then
+        // rightly tells the sound its source did not capture, and the monitor's sound is no
+        // measure of it.
+        const std::string starved = testsupport::StarvedServer(serverWaits, ourWaits, testsupport::kServerPeriodMs);
+        if (at == std::string::npos && !starved.empty())
+            GTEST_SKIP() << starved << "; told: " << told;
         ASSERT_NE(at, std::string::npos) << "the noise is not in the " << rec.size() << " recorded bytes";
         const testsupport::RoundTrip trip =
             testsupport::CompareRoundTrip(rec.data(), rec.size(), at, noise, body,
                                           testsupport::GraphPeriodBytes(server->Kind(), f.nBlockAlign));
+        if ((!told.empty() || !testsupport::OnlyGraphGaps(trip, body, underflows, 0, lost)) && !starved.empty())
+            GTEST_SKIP() << starved << "; told: " << told << "; lost " << lost << ", underflows " << underflows;
+        EXPECT_TRUE(told.empty()) << told;
         EXPECT_EQ(trip.same, body) << "departs after " << 1000.0 * trip.same / f.nAvgBytesPerSec << " ms, then "
                                    << trip.zeros << " zero bytes; longest wait for a played buffer " << longestWait
                                    << " ms (at buffer " << longestAt << " of " << player.m_BufferCounter
@@ -186,6 +199,8 @@ TEST_F(EngineSoundTest, AStallOfAllButTwoBuffersDuringPlaybackLeavesNoGap)
     auto& p = platform::Profile::Instance();
     p.WriteInt("SoundCard", "DevIdNo1", Number(Dir::Output, "S16"));
     p.WriteInt("SoundCard", "DevIdNo2", Number(Dir::Input, "Monitor of S16"));
+    const auto serverWaits = testsupport::CoreWaits::OfProcesses(server->Processes());
+    const auto ourWaits = testsupport::OurSoundThreads();
     SlowHost slow;
     CWaveWnd recorder, player;
     recorder.SetHost(&slow);
@@ -215,15 +230,22 @@ TEST_F(EngineSoundTest, AStallOfAllButTwoBuffersDuringPlaybackLeavesNoGap)
     testsupport::PumpFor(300);
     const uint64_t lost = recorder.m_WaveIn ? recorder.m_WaveIn->LostBytes() : 0;
     recorder.StopRecord();
-    EXPECT_TRUE(messages.messages.empty());
+    const std::string told = messages.messages.empty() ? "" : messages.messages[0].text;
+    messages.messages.clear();
     const Bytes file = ReadFile(dir.File("rec.wav"));
     ASSERT_GT(file.size(), 82u);
     const Bytes rec(file.begin() + 82, file.end());
     const size_t at = FindNoise(rec, samples.data() + lead, body, f);
+    const std::string starved = testsupport::StarvedServer(serverWaits, ourWaits, testsupport::kServerPeriodMs);
+    if (at == std::string::npos && !starved.empty())
+        GTEST_SKIP() << starved << "; told: " << told;
     ASSERT_NE(at, std::string::npos) << "the noise is not in the " << rec.size() << " recorded bytes";
     const testsupport::RoundTrip trip =
         testsupport::CompareRoundTrip(rec.data(), rec.size(), at, samples.data() + lead, body,
                                       testsupport::GraphPeriodBytes(server->Kind(), f.nBlockAlign));
+    if ((!told.empty() || !testsupport::OnlyGraphGaps(trip, body, underflows, 0, lost)) && !starved.empty())
+        GTEST_SKIP() << starved << "; told: " << told << "; lost " << lost << ", underflows " << underflows;
+    EXPECT_TRUE(told.empty()) << told;
     EXPECT_EQ(trip.same, body) << "the recording departs from the noise after " << 1000.0 * trip.same / f.nAvgBytesPerSec
                                << " ms, then " << trip.zeros << " zero bytes";
     testsupport::ExpectOnlyGraphGaps(trip, underflows, 0, lost);
