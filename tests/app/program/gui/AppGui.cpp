@@ -8,7 +8,9 @@
 
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/menu.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include "platform/profile/Profile.h"
 #include "support/SoundClients.h"
@@ -125,6 +127,48 @@ void PointAt(wxWindow* window)
     const testsupport::ScreenPoint p = CentreOf(window);
     std::system(("xdotool mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y)).c_str());
     Pump(50);
+}
+
+// Without a window manager the keys go to the window under the pointer. Each key waits for the
+// menu to open or close, however slowly the machine answers.
+bool ChooseFromMenu(char menu, char item, int id)
+{
+    wxFrame* frame = g_app->MainFrame();
+    EXPECT_NE(frame, nullptr);
+    if (!frame)
+        return false;
+    frame->Raise();
+    int opened = 0, closed = 0;
+    auto onOpen = [&](wxMenuEvent& e) {
+        opened++;
+        e.Skip();
+    };
+    auto onClose = [&](wxMenuEvent& e) {
+        closed++;
+        e.Skip();
+    };
+    frame->Bind(wxEVT_MENU_OPEN, onOpen);
+    frame->Bind(wxEVT_MENU_CLOSE, onClose);
+    wxUIActionSimulator sim;
+    const wxRect r = frame->GetScreenRect();
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    Pump(50);
+    sim.Char(menu, wxMOD_ALT);
+    EXPECT_TRUE(PumpUntil([&] { return opened > 0; }, 10000)) << "the menu of " << menu << " opens";
+    Pump(50);
+    const bool enabled = id == wxID_ANY || frame->GetMenuBar()->IsEnabled(id);
+    if (enabled)
+        sim.Char(item);
+    else
+        sim.Char(WXK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([&] { return closed > 0; }, 10000)) << "the menu of " << menu << " closes";
+    Pump(50);
+    // The frame may be gone: the item ended the program.
+    if (g_app->MainFrame() == frame) {
+        frame->Unbind(wxEVT_MENU_OPEN, onOpen);
+        frame->Unbind(wxEVT_MENU_CLOSE, onClose);
+    }
+    return enabled;
 }
 
 Session::Session()

@@ -24,6 +24,11 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs);
 // Where a user would point: the middle of a window, or of a tool bar's button, on the screen.
 testsupport::ScreenPoint CentreOf(wxWindow* window);
 testsupport::ScreenPoint ToolCentre(wxToolBar* bar, int id);
+// A menu item chosen with the keyboard, as a user does (Alt and the menu's letter, then the
+// item's): true when it ran. With a command id, a greyed item is not chosen (the menu is closed
+// with Escape) and the result is false.
+bool ChooseFromMenu(char menu, char item, int id = -1);
+
 // The main window shown in front with the pointer over the window: the keys typed then reach it.
 void PointAt(wxWindow* window);
 

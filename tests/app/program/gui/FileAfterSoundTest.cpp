@@ -59,35 +59,9 @@ CPexamonView& View()
     return *CPexamonApp::m_pView;
 }
 
-// A menu item chosen with the keyboard, as a user does: Alt and the menu's letter opens it, the
-// item's letter runs it. Without a window manager the keys go to the window under the pointer.
-// Each key waits for the menu to open or close, however slowly the machine answers.
 void Menu(char menu, char item)
 {
-    wxFrame* frame = App().MainFrame();
-    frame->Raise();
-    int opened = 0, closed = 0;
-    auto onOpen = [&](wxMenuEvent& e) {
-        opened++;
-        e.Skip();
-    };
-    auto onClose = [&](wxMenuEvent& e) {
-        closed++;
-        e.Skip();
-    };
-    frame->Bind(wxEVT_MENU_OPEN, onOpen);
-    frame->Bind(wxEVT_MENU_CLOSE, onClose);
-    wxUIActionSimulator sim;
-    const wxRect r = frame->GetScreenRect();
-    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-    Pump(100);
-    sim.Char(menu, wxMOD_ALT);
-    EXPECT_TRUE(PumpUntil([&] { return opened > 0; }, 10000)) << "the menu of " << menu << " opens";
-    sim.Char(item);
-    EXPECT_TRUE(PumpUntil([&] { return closed > 0; }, 10000)) << "the item " << item << " closes the menu";
-    Pump(100);
-    frame->Unbind(wxEVT_MENU_OPEN, onOpen);
-    frame->Unbind(wxEVT_MENU_CLOSE, onClose);
+    apptest::ChooseFromMenu(menu, item);
 }
 
 // A real arrow key (with the modifiers held) held until the view has handled it.

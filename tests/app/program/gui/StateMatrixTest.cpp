@@ -81,47 +81,9 @@ std::string Soxi(const std::string& option, const std::string& file)
     return out;
 }
 
-// A menu item chosen with the keyboard, as a user does: true when the item was enabled and ran,
-// false when it was greyed (the menu is then closed with Escape). Each key waits for the menu to
-// open or close, however slowly the machine answers.
 bool Menu(char menu, char item, int id)
 {
-    wxFrame* frame = App().MainFrame();
-    EXPECT_NE(frame, nullptr);
-    if (!frame)
-        return false;
-    frame->Raise();
-    int opened = 0, closed = 0;
-    auto onOpen = [&](wxMenuEvent& e) {
-        opened++;
-        e.Skip();
-    };
-    auto onClose = [&](wxMenuEvent& e) {
-        closed++;
-        e.Skip();
-    };
-    frame->Bind(wxEVT_MENU_OPEN, onOpen);
-    frame->Bind(wxEVT_MENU_CLOSE, onClose);
-    wxUIActionSimulator sim;
-    const wxRect r = frame->GetScreenRect();
-    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-    Pump(50);
-    sim.Char(menu, wxMOD_ALT);
-    EXPECT_TRUE(PumpUntil([&] { return opened > 0; }, 10000)) << "the menu of " << menu << " opens";
-    Pump(50);
-    const bool enabled = frame->GetMenuBar()->IsEnabled(id);
-    if (enabled)
-        sim.Char(item);
-    else
-        sim.Char(WXK_ESCAPE);
-    EXPECT_TRUE(PumpUntil([&] { return closed > 0; }, 10000)) << "the menu of " << menu << " closes";
-    Pump(50);
-    // The frame may be gone: the item ended the program.
-    if (App().MainFrame() == frame) {
-        frame->Unbind(wxEVT_MENU_OPEN, onOpen);
-        frame->Unbind(wxEVT_MENU_CLOSE, onClose);
-    }
-    return enabled;
+    return apptest::ChooseFromMenu(menu, item, id);
 }
 
 void Command(int id)
@@ -410,8 +372,9 @@ const std::vector<Row>& StateMatrix::Rows()
 // After each step the file shown is the row's, unchanged, with its marker file unchanged.
 void ExpectNothingOfTheUsersChanged(StateMatrix& m)
 {
-    if (CPexamonApp::m_pDoc)
+    if (CPexamonApp::m_pDoc) {
         EXPECT_EQ(Doc().m_CurrentPath, m.truth.wave);
+    }
     EXPECT_EQ(testsupport::ReadBytes(m.truth.wave), m.truth.bytes) << "the open file is never written";
     const bool has = fs::exists(m.MarkerFile());
     EXPECT_EQ(has ? testsupport::ReadBytes(m.MarkerFile()) : std::vector<uint8_t>(), m.truth.markers)
@@ -483,9 +446,10 @@ void Export(StateMatrix& m)
         EXPECT_NEAR(PeakHz(rows, 1), 2000.0, 30.0);
         EXPECT_NEAR(PeakHz(rows, 2), 1000.0, 30.0);
     }
-    if (hold)
+    if (hold) {
         for (const auto& r : rows)
             EXPECT_GT(r[1 + m.truth.channels], -200.0) << "a held level, row at " << r[0] << " Hz";
+    }
 }
 
 // The pieces are the file's own sound, cut at its markers, in its format.
@@ -656,8 +620,9 @@ const std::vector<Column>& StateMatrix::Columns()
              ASSERT_EQ(Doc().m_CurrentPath, m.mono);
              EXPECT_EQ(Markers().Count[0], 0) << "the other file has none";
              Open(m.truth.wave);
-             if (!running)
+             if (!running) {
                  EXPECT_EQ(MarkerTableBytes(Markers()), MarkerTableBytes(shown)) << "the markers shown before come back";
+             }
              EXPECT_TRUE(m.messages.messages.empty()) << m.messages.messages.front().text;
          }},
         {"QuitByTheMenu", [](StateMatrix& m) { QuitAndStartAgain(m, true); }},
