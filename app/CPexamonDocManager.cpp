@@ -7,6 +7,8 @@
 #include "app/RecentFileHistory.h"
 #include "app/document/CPexamonDoc.h"
 
+#include <wx/filename.h>
+
 CPexamonDocManager::CPexamonDocManager()
     : wxDocManager(0, false)
 {
@@ -37,8 +39,16 @@ wxDocument* CPexamonDocManager::TheDocument()
     return docs.empty() ? nullptr : static_cast<wxDocument*>(docs.GetFirst()->GetData());
 }
 
-wxDocument* CPexamonDocManager::CreateDocument(const wxString& path, long flags)
+wxDocument* CPexamonDocManager::CreateDocument(const wxString& given, long flags)
 {
+    // A file is known by its whole path from here on: a name given relative to the folder the
+    // program started in still opens from the recent-file list of a later run started elsewhere.
+    wxString path = given;
+    if (!path.empty()) {
+        wxFileName whole(path);
+        if (whole.MakeAbsolute())
+            path = whole.GetFullPath();
+    }
     wxDocument* doc = TheDocument();
     if (!doc) {
         // The first document starts empty, with its view; a file is then opened into it, so

@@ -181,6 +181,42 @@ TEST(AppSettings, ARecentFileThatNoLongerOpensStaysOffTheStoredList)
     EXPECT_EQ(RecentFiles(profile), std::vector<std::string>{kept});
 }
 
+// A file named on the command line relative to the folder the program starts in is kept by its
+// whole path: the document's file and the stored list name it so, and a later run started in
+// another folder opens it from the list.
+TEST(AppSettings, AFileNamedRelativeToTheStartFolderIsListedByItsWholePath)
+{
+    apptest::Session session;
+    const std::string folder = session.Dir().File("Documents");
+    const std::string whole = folder + "/named.wav";
+    testsupport::WriteWave(whole, platform::MakePcmFormat(44100, 16, 2), std::vector<uint8_t>(44100 * 4));
+    char* before = getcwd(nullptr, 0);
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    const bool started = session.Start("named.wav");
+    wxDocument* doc = App().DocManager()->GetCurrentDocument();
+    const std::string shown = doc ? doc->GetFilename().utf8_string() : std::string();
+    session.Stop();
+    ASSERT_EQ(chdir(before), 0);
+    free(before);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(shown, whole);
+
+    auto& profile = platform::Profile::Instance();
+    profile.SetFile(session.ProfileFile());
+    ASSERT_EQ(RecentFiles(profile), std::vector<std::string>{whole});
+
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start());
+    wxCommandEvent choose(wxEVT_MENU, ID_FILE_MRU_FILE1);
+    App().MainFrame()->ProcessWindowEvent(choose);
+    apptest::Pump(50);
+    doc = App().DocManager()->GetCurrentDocument();
+    EXPECT_EQ(doc ? doc->GetFilename().utf8_string() : std::string(), whole);
+    EXPECT_TRUE(messages.messages.empty()) << "the listed file opened";
+    session.Stop();
+}
+
 // The frame, the view, the graph, the document and the recent-file list store about a hundred
 // values as the program ends: the file is read and replaced once for all of them.
 TEST(AppSettings, TheExitReplacesTheSettingsFileOnce)
