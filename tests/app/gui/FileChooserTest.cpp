@@ -37,12 +37,18 @@ private:
 
 // A user at the chooser: each file chooser of the program that comes up gets the next line of
 // keys, typed through the X server once it is shown; its title is noted.
+// Each look asks the X server through a few xdotool runs, which on a busy machine take longer
+// than the pause between looks: the next look is set only once one has ended, or the toolkit
+// would always have a timer due and a wait that empties its queue would never end.
 class ChooserUser {
 public:
     explicit ChooserUser(std::vector<std::string> keys) : m_keys(std::move(keys))
     {
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Look(); });
-        m_timer.Start(50);
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            Look();
+            m_timer.StartOnce(50);
+        });
+        m_timer.StartOnce(50);
     }
     std::vector<std::string> titles;   // of the choosers typed into, in turn
 
