@@ -32,6 +32,15 @@ inline size_t GraphPeriodBytes(const std::string& serverKind, size_t blockAlign)
     return GraphPeriodFrames(serverKind) * blockAlign;
 }
 
+// How often a playback stream that ends runs dry there. A graph server plays whole periods only:
+// what is left after the last whole period waits while the stream counts as run dry, and once
+// the silence the device puts behind it has played, the stream runs dry again.
+inline uint64_t DryAtEnd(const std::string& serverKind, size_t bytesPlayed, size_t blockAlign)
+{
+    const size_t period = GraphPeriodBytes(serverKind, blockAlign);
+    return period != 0 && bytesPlayed % period != 0 ? 2 : 1;
+}
+
 struct RoundTrip {
     size_t same = 0;     // bytes of the signal found in step before the first departure left
     size_t zeros = 0;    // zero bytes in the recording at that departure

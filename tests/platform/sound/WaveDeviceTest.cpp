@@ -214,7 +214,11 @@ TEST_F(WaveDeviceTest, PlaysIntoASinkWhatItsMonitorRecords)
         const testsupport::RoundTrip trip = testsupport::CompareRoundTrip(
             recorded.data(), recorded.size(), at, played.data(), played.size(),
             testsupport::GraphPeriodBytes(server->Kind(), fmt.nBlockAlign));
-        if (!testsupport::OnlyGraphGaps(trip, played.size(), out->Underflows(), 1, in->LostBytes()) && !starved.empty())
+        // The output runs dry only after its last buffer.
+        const uint64_t dryAtEnd = testsupport::DryAtEnd(server->Kind(), next, fmt.nBlockAlign);
+        if ((out->Underflows() > dryAtEnd ||
+             !testsupport::OnlyGraphGaps(trip, played.size(), out->Underflows(), dryAtEnd, in->LostBytes())) &&
+            !starved.empty())
             GTEST_SKIP() << starved << "; output underflows " << out->Underflows() << ", lost " << in->LostBytes()
                          << ", longest wait between two played buffers " << longestMs << " ms";
         EXPECT_EQ(trip.same, played.size()) << "the recording departs from the signal after "
@@ -222,8 +226,8 @@ TEST_F(WaveDeviceTest, PlaysIntoASinkWhatItsMonitorRecords)
                                        << " zero bytes; output underflows " << out->Underflows()
                                        << ", input overflows " << in->Overflows() << ", lost " << in->LostBytes()
                                        << "; longest wait between two played buffers " << longestMs << " ms";
-        // The output runs dry once, after its last buffer.
-        testsupport::ExpectOnlyGraphGaps(trip, out->Underflows(), 1, in->LostBytes());
+        EXPECT_LE(out->Underflows(), dryAtEnd) << "the output ran dry before its end";
+        testsupport::ExpectOnlyGraphGaps(trip, out->Underflows(), dryAtEnd, in->LostBytes());
     }
 }
 
