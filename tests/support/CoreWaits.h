@@ -99,6 +99,17 @@ inline CoreWaits OurSoundThreads()
     return CoreWaits::OfThreads({static_cast<pid_t>(gettid()), platform::PulseConnection::Instance().ThreadId()});
 }
 
+// How long the server's threads and ours waited for a core in all, the longest of each side.
+inline std::string WaitsText(const CoreWaits::Most& server, const CoreWaits::Most& ours)
+{
+    return "the server's thread " + server.thread + " waited " + std::to_string(static_cast<int>(server.ms)) +
+           " ms for a core in all, ours at most " + std::to_string(static_cast<int>(ours.ms)) + " ms (" + ours.thread + ")";
+}
+inline std::string WaitsText(const CoreWaits& server, const CoreWaits& ours)
+{
+    return WaitsText(server.MostSinceStart(), ours.MostSinceStart());
+}
+
 // What tells that the server starved while the program's own threads ran: its threads waited for
 // a core longer than `ms` in all, and none of ours did (empty otherwise). A sink of such a server
 // renders late or leaps over the time it stood (and its monitor with it), whatever the program does.
@@ -107,8 +118,7 @@ inline std::string StarvedServer(const CoreWaits& server, const CoreWaits& ours,
     const CoreWaits::Most s = server.MostSinceStart(), o = ours.MostSinceStart();
     if (s.ms <= ms || o.ms > ms)
         return {};
-    return "the sound server starved: its thread " + s.thread + " waited " + std::to_string(static_cast<int>(s.ms)) +
-           " ms for a core in all, ours at most " + std::to_string(static_cast<int>(o.ms)) + " ms (" + o.thread + ")";
+    return "the sound server starved: " + WaitsText(s, o);
 }
 
 } // namespace testsupport

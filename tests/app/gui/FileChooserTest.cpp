@@ -1,5 +1,7 @@
 // The names a user types into the toolkit's own file chooser, as the dialogs' buttons and the
 // save command hand them on: the file that will be written is the one asked about.
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -40,6 +42,10 @@ private:
 // Each look asks the X server through a few xdotool runs, which on a busy machine take longer
 // than the pause between looks: the next look is set only once one has ended, or the toolkit
 // would always have a timer due and a wait that empties its queue would never end.
+// The chooser completes a name from the files of its folder, which it reads while the keys come
+// in. A Return typed at once after the name, as a script types it and no person does, can meet
+// the completion changing the name and be lost: the chooser then stands with the completed
+// name. A user who sees it still there after a while presses the line's last key again.
 class ChooserUser {
 public:
     explicit ChooserUser(std::vector<std::string> keys) : m_keys(std::move(keys))
@@ -53,20 +59,34 @@ public:
     std::vector<std::string> titles;   // of the choosers typed into, in turn
 
 private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::seconds kStillThere{2};
+
     void Look()
     {
+        const std::vector<testsupport::XWindow> shown = testsupport::XShownWindows();
+        const bool lastShown = std::any_of(shown.begin(), shown.end(), [this](const auto& w) { return w.id == m_last; });
+        if (lastShown && Clock::now() - m_typedAt >= kStillThere) {
+            const std::string& line = m_keys[titles.size() - 1];
+            if (testsupport::XFocusWindow(m_last))
+                testsupport::XKeys(line.substr(line.rfind(' ') + 1));
+            m_typedAt = Clock::now();
+            return;
+        }
         if (titles.size() == m_keys.size())
             return;
-        for (const testsupport::XWindow& w : testsupport::XShownWindows()) {
+        for (const testsupport::XWindow& w : shown) {
             if ((w.title != kPromptTitle && w.title != kSaveTitle) || w.id == m_last || !testsupport::XFocusWindow(w.id))
                 continue;
             m_last = w.id;
             ASSERT_TRUE(testsupport::XKeys(m_keys[titles.size()]));
+            m_typedAt = Clock::now();
             titles.push_back(w.title);
             return;
         }
     }
     std::string m_last;
+    Clock::time_point m_typedAt;
     std::vector<std::string> m_keys;
     wxTimer m_timer;
 };

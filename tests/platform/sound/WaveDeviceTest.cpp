@@ -225,8 +225,10 @@ TEST_F(WaveDeviceTest, PlaysIntoASinkWhatItsMonitorRecords)
                                        << 1000.0 * trip.same / fmt.nAvgBytesPerSec << " ms, then " << trip.zeros
                                        << " zero bytes; output underflows " << out->Underflows()
                                        << ", input overflows " << in->Overflows() << ", lost " << in->LostBytes()
-                                       << "; longest wait between two played buffers " << longestMs << " ms";
-        EXPECT_LE(out->Underflows(), dryAtEnd) << "the output ran dry before its end";
+                                       << "; longest wait between two played buffers " << longestMs << " ms; "
+                                       << testsupport::WaitsText(serverWaits, ourWaits);
+        EXPECT_LE(out->Underflows(), dryAtEnd) << "the output ran dry before its end; longest wait between two played buffers "
+                                               << longestMs << " ms; " << testsupport::WaitsText(serverWaits, ourWaits);
         testsupport::ExpectOnlyGraphGaps(trip, out->Underflows(), dryAtEnd, in->LostBytes());
     }
 }

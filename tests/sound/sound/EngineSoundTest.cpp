@@ -180,7 +180,8 @@ TEST_F(EngineSoundTest, RecordsFromTheMonitorWhatItPlaysIntoTheSink)
                                    << trip.zeros << " zero bytes; longest wait for a played buffer " << longestWait
                                    << " ms (at buffer " << longestAt << " of " << player.m_BufferCounter
                                    << "), longest pump step " << longestCall << " ms; buffers " << player.m_BufferCount
-                                   << " of " << player.m_BufferBytes;
+                                   << " of " << player.m_BufferBytes << "; underflows " << underflows << ", lost "
+                                   << lost << "; " << testsupport::WaitsText(serverWaits, ourWaits);
         testsupport::ExpectOnlyGraphGaps(trip, underflows, 0, lost);
     }
 }
@@ -247,7 +248,8 @@ TEST_F(EngineSoundTest, AStallOfAllButTwoBuffersDuringPlaybackLeavesNoGap)
         GTEST_SKIP() << starved << "; told: " << told << "; lost " << lost << ", underflows " << underflows;
     EXPECT_TRUE(told.empty()) << told;
     EXPECT_EQ(trip.same, body) << "the recording departs from the noise after " << 1000.0 * trip.same / f.nAvgBytesPerSec
-                               << " ms, then " << trip.zeros << " zero bytes";
+                               << " ms, then " << trip.zeros << " zero bytes; underflows " << underflows << ", lost "
+                               << lost << "; " << testsupport::WaitsText(serverWaits, ourWaits);
     testsupport::ExpectOnlyGraphGaps(trip, underflows, 0, lost);
     EXPECT_EQ(recorder.m_WaveIn, nullptr);
 }
