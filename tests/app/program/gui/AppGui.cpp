@@ -131,7 +131,7 @@ void PointAt(wxWindow* window)
 
 // Without a window manager the keys go to the window under the pointer. Each key waits for the
 // menu to open or close, however slowly the machine answers.
-bool ChooseFromMenu(char menu, char item, int id)
+bool ChooseFromMenu(char menu, char item, int id, char inSubmenu)
 {
     wxFrame* frame = g_app->MainFrame();
     EXPECT_NE(frame, nullptr);
@@ -157,10 +157,16 @@ bool ChooseFromMenu(char menu, char item, int id)
     EXPECT_TRUE(PumpUntil([&] { return opened > 0; }, 10000)) << "the menu of " << menu << " opens";
     Pump(50);
     const bool enabled = id == wxID_ANY || frame->GetMenuBar()->IsEnabled(id);
-    if (enabled)
+    if (enabled) {
         sim.Char(item);
-    else
+        if (inSubmenu) {
+            EXPECT_TRUE(PumpUntil([&] { return opened > 1; }, 10000)) << "the submenu of " << item << " opens";
+            Pump(50);
+            sim.Char(inSubmenu);
+        }
+    } else {
         sim.Char(WXK_ESCAPE);
+    }
     EXPECT_TRUE(PumpUntil([&] { return closed > 0; }, 10000)) << "the menu of " << menu << " closes";
     Pump(50);
     // The frame may be gone: the item ended the program.

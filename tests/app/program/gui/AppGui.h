@@ -26,8 +26,9 @@ testsupport::ScreenPoint CentreOf(wxWindow* window);
 testsupport::ScreenPoint ToolCentre(wxToolBar* bar, int id);
 // A menu item chosen with the keyboard, as a user does (Alt and the menu's letter, then the
 // item's): true when it ran. With a command id, a greyed item is not chosen (the menu is closed
-// with Escape) and the result is false.
-bool ChooseFromMenu(char menu, char item, int id = -1);
+// with Escape) and the result is false. With `inSubmenu`, the item opens a submenu and that
+// letter chooses in it.
+bool ChooseFromMenu(char menu, char item, int id = -1, char inSubmenu = 0);
 
 // The main window shown in front with the pointer over the window: the keys typed then reach it.
 void PointAt(wxWindow* window);

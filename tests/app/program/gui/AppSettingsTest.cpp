@@ -208,8 +208,8 @@ TEST(AppSettings, AFileNamedRelativeToTheStartFolderIsListedByItsWholePath)
 
     testsupport::MessageCapture messages;
     ASSERT_TRUE(session.Start());
-    wxCommandEvent choose(wxEVT_MENU, ID_FILE_MRU_FILE1);
-    App().MainFrame()->ProcessWindowEvent(choose);
+    // File, its recent files, the first of them.
+    ASSERT_TRUE(apptest::ChooseFromMenu('f', 'f', ID_FILE_MRU_FILE1, '1'));
     apptest::Pump(50);
     doc = App().DocManager()->GetCurrentDocument();
     EXPECT_EQ(doc ? doc->GetFilename().utf8_string() : std::string(), whole);
