@@ -224,12 +224,20 @@ public:
         EXPECT_EQ(std::atoi(Soxi("-b", file).c_str()), truth.bits) << file;
         EXPECT_EQ(std::atoi(Soxi("-c", file).c_str()), truth.channels) << file;
     }
+    // What the program told so far, for a step that went otherwise than asked.
+    std::string Told() const
+    {
+        std::string told = "; told:";
+        for (const std::string& t : messages.Texts())
+            told += " \"" + t + "\"";
+        return told;
+    }
     void Record(double seconds)
     {
         ASSERT_TRUE(Menu('s', 'r', ID_RECORD));
-        ASSERT_EQ(Doc().m_Wave.m_Recording, 1) << "the record item";
+        ASSERT_EQ(Doc().m_Wave.m_Recording, 1) << "the record item" << Told();
         const double rate = Doc().m_Wave.m_WaveFormat.nAvgBytesPerSec;
-        ASSERT_TRUE(PumpUntil([&] { return Doc().m_Wave.m_RecordedBytes >= seconds * rate; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return Doc().m_Wave.m_RecordedBytes >= seconds * rate; }, 20000)) << Told();
     }
     // The recording preset as the user chose it in the settings before this start.
     bool Start(int preset, const std::string& file)
@@ -240,7 +248,7 @@ public:
     void Monitor()
     {
         ASSERT_TRUE(Menu('s', 'm', ID_MONITOR));
-        ASSERT_EQ(Doc().m_Wave.m_Monitoring, 1) << "the monitor item";
+        ASSERT_EQ(Doc().m_Wave.m_Monitoring, 1) << "the monitor item" << Told();
         ASSERT_TRUE(PumpUntil([] { return Doc().m_Wave.m_CapturedBytes > 0; }, 5000));
         Drawn();
         Pump(300);
@@ -303,7 +311,7 @@ const std::vector<Row>& StateMatrix::Rows()
                  [saved](const platform::FileDialogRequest&) { return std::optional<std::string>(saved); });
              m.messages.answers = {platform::IDYES};
              Stop();
-             ASSERT_EQ(Doc().m_CurrentPath, saved);
+             ASSERT_EQ(Doc().m_CurrentPath, saved) << "recording " << Doc().m_Wave.m_Recording << m.Told();
              platform::SetFileDialogPresenter(
                  [](const platform::FileDialogRequest&) { return std::optional<std::string>(); });
              Drawn();
@@ -314,7 +322,7 @@ const std::vector<Row>& StateMatrix::Rows()
              m.Record(1.0);
              m.messages.answers = {platform::IDNO};
              Stop();
-             ASSERT_FALSE(Doc().IsModified());
+             ASSERT_FALSE(Doc().IsModified()) << "recording " << Doc().m_Wave.m_Recording << m.Told();
              Drawn();
          }},
         {"AfterPlay",
