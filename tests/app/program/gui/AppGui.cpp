@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/menu.h>
@@ -129,6 +130,27 @@ void PointAt(wxWindow* window)
     Pump(50);
 }
 
+namespace {
+
+// Counts the commands that menu items send, before any window sees them.
+class MenuCommands : public wxEventFilter {
+public:
+    explicit MenuCommands(int id) : m_id(id) { wxEvtHandler::AddFilter(this); }
+    ~MenuCommands() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& e) override
+    {
+        if (e.GetEventType() == wxEVT_MENU && (m_id == wxID_ANY || e.GetId() == m_id))
+            sent++;
+        return Event_Skip;
+    }
+    int sent = 0;   // each window the command passes counts it again
+
+private:
+    int m_id;
+};
+
+} // namespace
+
 // Without a window manager the keys go to the window under the pointer. Each key waits for the
 // menu to open or close, however slowly the machine answers.
 bool ChooseFromMenu(char menu, char item, int id, char inSubmenu)
@@ -149,6 +171,7 @@ bool ChooseFromMenu(char menu, char item, int id, char inSubmenu)
     };
     frame->Bind(wxEVT_MENU_OPEN, onOpen);
     frame->Bind(wxEVT_MENU_CLOSE, onClose);
+    MenuCommands commands(id);
     wxUIActionSimulator sim;
     const wxRect r = frame->GetScreenRect();
     sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
@@ -169,12 +192,15 @@ bool ChooseFromMenu(char menu, char item, int id, char inSubmenu)
     }
     EXPECT_TRUE(PumpUntil([&] { return closed > 0; }, 10000)) << "the menu of " << menu << " closes";
     Pump(50);
+    // The item sends its command as the menu closes: a menu that closed without it was never
+    // given the item's letter.
+    EXPECT_TRUE(!enabled || commands.sent > 0) << "the item " << item << " of the menu " << menu << " sent no command";
     // The frame may be gone: the item ended the program.
     if (g_app->MainFrame() == frame) {
         frame->Unbind(wxEVT_MENU_OPEN, onOpen);
         frame->Unbind(wxEVT_MENU_CLOSE, onClose);
     }
-    return enabled;
+    return enabled && commands.sent > 0;
 }
 
 Session::Session()
