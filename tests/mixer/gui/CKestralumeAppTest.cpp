@@ -69,21 +69,20 @@ private:
     pid_t m_pid = -1;
 };
 
-// Whether the file at path is the one stat gave as `made`: the same inode, made at the same
-// time (a file system may give a freed inode's number to the next file made).
-bool SameFile(const std::string& path, const struct stat& made)
+// Whether two stat results are of one file: the same inode, made at the same time (a file system
+// may give a freed inode's number to the next file made).
+bool SameFile(const struct stat& a, const struct stat& b)
 {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && st.st_ino == made.st_ino && st.st_ctim.tv_sec == made.st_ctim.tv_sec &&
-           st.st_ctim.tv_nsec == made.st_ctim.tv_nsec;
+    return a.st_ino == b.st_ino && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-// Waits until a file stands at path that is not the one stat gave as `old`.
-bool WaitForNewFile(const std::string& path, const struct stat& old, int ms)
+// Waits until a file stands at path that is not the one stat gave as `old`; `now` is then what
+// stat gives of the new one, from the same look.
+bool WaitForNewFile(const std::string& path, const struct stat& old, struct stat& now, int ms)
 {
     auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < deadline) {
-        if (access(path.c_str(), F_OK) == 0 && !SameFile(path, old))
+        if (stat(path.c_str(), &now) == 0 && !SameFile(now, old))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -118,13 +117,13 @@ TEST(KestralumeProgram, ASecondInstanceMakesTheFirstEndOnItsOwn)
     // itself with status 0 (the fixture would otherwise kill it); the bound only guards against a hang:
     // how fast a process winds down on a busy machine is no question of the hand-over.
     Program second(runtime.Path(), {"-r"});
-    ASSERT_TRUE(WaitForNewFile(socket, before, 30000));
     struct stat bound;
-    ASSERT_EQ(stat(socket.c_str(), &bound), 0);
+    ASSERT_TRUE(WaitForNewFile(socket, before, bound, 30000));
     EXPECT_EQ(first.WaitForEnd(30000), 0);
     EXPECT_TRUE(second.Running());
     // The first, ending, leaves the socket of the second where a third start finds it.
-    EXPECT_TRUE(SameFile(socket, bound)) << "the second instance's socket is gone";
+    struct stat after;
+    EXPECT_TRUE(stat(socket.c_str(), &after) == 0 && SameFile(after, bound)) << "the second instance's socket is gone";
 }
 
 // The runtime folder is let open to others (or closed again) while an instance runs: the newer one
