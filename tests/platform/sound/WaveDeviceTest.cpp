@@ -221,14 +221,14 @@ TEST_F(WaveDeviceTest, PlaysIntoASinkWhatItsMonitorRecords)
             !starved.empty())
             GTEST_SKIP() << starved << "; output underflows " << out->Underflows() << ", lost " << in->LostBytes()
                          << ", longest wait between two played buffers " << longestMs << " ms";
+        const std::string waits = "longest wait between two played buffers " + std::to_string(static_cast<int>(longestMs)) + " ms; " +
+                                  testsupport::WaitsText(serverWaits, ourWaits);
         EXPECT_EQ(trip.same, played.size()) << "the recording departs from the signal after "
                                        << 1000.0 * trip.same / fmt.nAvgBytesPerSec << " ms, then " << trip.zeros
                                        << " zero bytes; output underflows " << out->Underflows()
                                        << ", input overflows " << in->Overflows() << ", lost " << in->LostBytes()
-                                       << "; longest wait between two played buffers " << longestMs << " ms; "
-                                       << testsupport::WaitsText(serverWaits, ourWaits);
-        EXPECT_LE(out->Underflows(), dryAtEnd) << "the output ran dry before its end; longest wait between two played buffers "
-                                               << longestMs << " ms; " << testsupport::WaitsText(serverWaits, ourWaits);
+                                       << "; " << waits;
+        EXPECT_LE(out->Underflows(), dryAtEnd) << "the output ran dry before its end; " << waits;
         testsupport::ExpectOnlyGraphGaps(trip, out->Underflows(), dryAtEnd, in->LostBytes());
     }
 }
