@@ -86,7 +86,9 @@ void CAsciiSaveDlg::OnSpin(wxSpinEvent& event)
 void CAsciiSaveDlg::OnChangeFileName(wxCommandEvent&)
 {
     m_strFileName = GetFieldText(m_editFile);
-    CPexamonApp::PromptFileName(m_strFileName, kCsvFile);
+    // The chooser asks before it hands back a name that is there already.
+    if (CPexamonApp::PromptFileName(m_strFileName, kCsvFile) && CWaveWnd::FileExists(m_strFileName))
+        m_strConfirmedName = m_strFileName;
     SetFieldText(m_editFile, m_strFileName);
 }
 
@@ -108,11 +110,11 @@ void CAsciiSaveDlg::OnOK(wxCommandEvent&)
 {
     if (!ReadControls())
         return;
-    const bool ok = CheckRange();
-    WriteControls();
-    if (!ok)
+    // An empty range leaves the edits as the user typed them, to be put right.
+    if (!CheckRange())
         return;
-    if (CWaveWnd::FileExists(m_strFileName) &&
+    WriteControls();
+    if (m_strFileName != m_strConfirmedName && CWaveWnd::FileExists(m_strFileName) &&
         platform::ShowMessage(platform::LoadString(kOverwriteQuestion), std::string(),
                               platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES)
         return;

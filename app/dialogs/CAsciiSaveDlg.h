@@ -34,6 +34,10 @@ private:
     void WriteControls();
     void OnSpin(wxSpinEvent& event);
 
+    // The name the user last agreed to overwrite in the file button's chooser, empty until then:
+    // OK does not ask about that name again.
+    std::string m_strConfirmedName;
+
     wxTextCtrl* m_editFile;
     wxTextCtrl* m_editMax;
     wxTextCtrl* m_editMin;

@@ -91,26 +91,28 @@ private:
     wxTimer m_timer;
 };
 
-// Runs steps inside the dialog's modal loop, then closes it.
+// Runs steps inside the dialog's modal loop, then closes it; what the dialog ended with.
 template <typename D>
-void RunModal(D& dlg, std::function<void()> steps)
+int RunModal(D& dlg, std::function<void()> steps)
 {
     dlg.CallAfter([&dlg, steps] {
         steps();
         if (dlg.IsModal())
             dlg.EndModal(wxID_CANCEL);
     });
-    dlg.DoModal();
+    return dlg.DoModal();
 }
 
 // The pointer's click on the button. The chooser it opens runs inside the click's handling, so
 // a wait in this loop for the chooser's keys sees their result.
-void ClickButton(wxWindow& dlg, const char* name)
+void ClickButton(wxWindow& dlg, wxWindow* button)
 {
     dlg.Raise();
     shelltest::Pump(100);
-    pagestest::ClickWithPointer(XRCCTRL(dlg, name, wxButton));
+    pagestest::ClickWithPointer(button);
 }
+void ClickButton(wxWindow& dlg, const char* name) { ClickButton(dlg, XRCCTRL(dlg, name, wxButton)); }
+void ClickButton(wxWindow& dlg, int id) { ClickButton(dlg, dlg.FindWindow(id)); }
 
 std::string FieldText(wxWindow& dlg, const char* name) { return XRCCTRL(dlg, name, wxTextCtrl)->GetValue().utf8_string(); }
 
@@ -171,6 +173,41 @@ TEST(FileChooser, TheExportsFileButtonAddsCsvAndAsksBeforeItNamesAFileThere)
     EXPECT_EQ(box.Texts(), (std::vector<std::string>{kAlreadyThere, kAlreadyThere}));
     for (const auto& m : box.messages)
         EXPECT_EQ(m.style, platform::MB_YESNO | platform::MB_ICONWARNING);
+}
+
+TEST(FileChooser, TheExportAsksOnceAboutEachNameThatIsThere)
+{
+    testsupport::TempDir dir;
+    testsupport::MessageCapture box;
+    std::ofstream(dir.File("spec.csv")) << "x";
+    std::ofstream(dir.File("other.csv")) << "x";
+    RealChooser real;
+    ChooserUser user({Typed("spec")});
+    CAsciiSaveDlg dlg;
+    dlg.m_nSamplingRate = 44100;
+    dlg.m_nFreqMax = 1000;
+    dlg.m_strFileName = dir.File("other.csv");
+    std::vector<size_t> asked;   // questions so far, after each step
+    bool openAfterNo = false;
+    const int result = RunModal(dlg, [&] {
+        // OK on a typed name that is there asks, and No keeps the dialog open.
+        box.answers = {platform::IDNO};
+        ClickButton(dlg, wxID_OK);
+        asked.push_back(box.messages.size());
+        openAfterNo = dlg.IsModal();
+        // The file button's chooser asks about its name: Yes, and OK then writes without asking again.
+        box.answers = {platform::IDYES};
+        ClickButton(dlg, "IDC_CHANGE_FILE_NAME");
+        shelltest::PumpUntil([&] { return !user.titles.empty() && box.messages.size() > 1; }, 10000);
+        asked.push_back(box.messages.size());
+        ClickButton(dlg, wxID_OK);
+        asked.push_back(box.messages.size());
+    });
+    EXPECT_TRUE(openAfterNo);
+    EXPECT_EQ(result, platform::IDOK);
+    EXPECT_EQ(asked, (std::vector<size_t>{1, 2, 2}));
+    EXPECT_EQ(box.Texts(), (std::vector<std::string>{kAlreadyThere, kAlreadyThere}));
+    EXPECT_EQ(dlg.m_strFileName, dir.File("spec.csv"));
 }
 
 TEST(FileChooser, ASaveDialogAsksAboutTheFileWithTheExtensionItAdds)

@@ -67,12 +67,14 @@ TEST(SmallDialogs, SpectrumExportClampsOrdersAndStaysOpen)
     std::ofstream(dir.File("exists.csv")) << "x";
     const int result = RunModal(dlg, [&] {
         shelltest::Snapshot("CAsciiSaveDlg");
-        // Both clamp to 22050: nothing to save. The pointer's click on OK.
+        // Both clamp to 22050: nothing to save, and the edits keep what was typed. The pointer's
+        // click on OK.
         dlg.Raise();
         shelltest::Pump(100);
         pagestest::ClickWithPointer(dlg.FindWindow(wxID_OK));
         open.push_back(dlg.IsModal());
-        EXPECT_EQ(Edit(dlg, "IDC_FREQ_MIN")->GetValue(), "22050");
+        EXPECT_EQ(Edit(dlg, "IDC_FREQ_MIN")->GetValue(), "30000");
+        EXPECT_EQ(Edit(dlg, "IDC_FREQ_MAX")->GetValue(), "40000");
         Edit(dlg, "IDC_FREQ_MIN")->ChangeValue("3000");
         Edit(dlg, "IDC_FREQ_MAX")->ChangeValue("500");
         Edit(dlg, "IDC_FILE_NAME")->ChangeValue(dir.File("exists.csv"));
