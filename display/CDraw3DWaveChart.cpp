@@ -341,12 +341,6 @@ void CDraw3DWave::DrawColorScale(CDC* dc, int top, int bottom, double max, doubl
         dc->TextOut(x0 + 2 * cw, top - ch, "dB");
     CPen frame(PS_SOLID, 1, DeviceColor(dc, FrameColor, 0x000000));
     CPen* oldPen = dc->SelectObject(&frame);
-    // The channel captions stand right- and bottom-aligned at the chart's left, where the scale's
-    // labels end: a label that would touch one is left out, as one that meets the last label.
-    const int left = Box[0].XBackLeft;
-    const bool both = Channel1Shown && Channel2Shown;
-    const RECT captions[2] = {{left - 3 * cw, Box[0].YBackTop - ch, left, Box[0].YBackTop},
-                              {left - 3 * cw, Box[1].YBackTop - ch, left, Box[1].YBackTop}};
     double step, first;
     GetTickStep(max, min, step, first);
     bool any = false;
@@ -359,19 +353,15 @@ void CDraw3DWave::DrawColorScale(CDC* dc, int top, int bottom, double max, doubl
         const RECT box{x0 + 6 * cw, y, x0 + 15 * cw, y + ch};
         if (any && Overlap(box, last))
             continue;
-        const std::string text = LabelFormat("%.1lf", l);
-        // The text and one cell after it.
-        const RECT ink{x0 + 7 * cw, y - ch / 2, x0 + (7 + static_cast<int>(text.size()) + 1) * cw, y - ch / 2 + ch};
-        if (Overlap(ink, captions[0]) || (both && Overlap(ink, captions[1])))
-            continue;
-        dc->TextOut(x0 + 7 * cw, y - ch / 2, text);
+        dc->TextOut(x0 + 7 * cw, y - ch / 2, LabelFormat("%.1lf", l));
         DrawSegment(dc, x0 + 6 * cw, y, x0 + 5 * cw, y);
         last = box;
         any = true;
     }
     dc->SelectObject(oldPen);
     dc->SetTextAlign(TA_RIGHT | TA_BOTTOM);
-    if (both) {
+    const int left = Box[0].XBackLeft;
+    if (Channel1Shown && Channel2Shown) {
         dc->TextOut(left, Box[0].YBackTop, "Ch1");
         dc->TextOut(left, Box[1].YBackTop, "Ch2");
     } else {

@@ -411,19 +411,9 @@ TEST_F(GraphHistory, ChartLayoutScaleAndCells)
     EXPECT_TRUE(d.HasText("Ch2"));
     EXPECT_TRUE(d.HasText("dB"));
     EXPECT_TRUE(d.HasText("-100.0"));
-    // A label of the scale where a channel caption stands is left out: a cell stays between them.
-    const auto texts = d.Ops(DrawOp::Text);
-    for (const DrawOp& caption : texts) {
-        if (caption.text != "Ch1" && caption.text != "Ch2")
-            continue;
-        for (const DrawOp& label : texts) {
-            if (label.text.find('.') == std::string::npos || label.box.right > caption.box.right)
-                continue;
-            const bool apart = label.box.right + kCw <= caption.box.left || label.box.bottom <= caption.box.top ||
-                               label.box.top >= caption.box.bottom;
-            EXPECT_TRUE(apart) << "\"" << label.text << "\" touches \"" << caption.text << "\"";
-        }
-    }
+    // Every step of the scale has its label, the one level with the lower pane's caption too.
+    for (int level = 0; level >= -100; level -= 10)
+        EXPECT_TRUE(d.HasText(std::to_string(level) + ".0")) << level;
     // The bar: red at the top, blue at the bottom.
     EXPECT_EQ(d.dc.GetPixel(3 * kCw, 16), CDraw3DWave::ValueToColor(0, 0, -100));
     EXPECT_EQ(d.dc.GetPixel(3 * kCw, 365), CDraw3DWave::ValueToColor(-100, 0, -100));

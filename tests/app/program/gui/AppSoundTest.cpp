@@ -31,6 +31,7 @@
 #include "support/RoundTrip.h"
 #include "support/Snapshots.h"
 #include "support/SoundClients.h"
+#include "support/XInput.h"
 
 using apptest::App;
 using apptest::Pump;
@@ -90,6 +91,60 @@ TEST_F(AppSound, ASoxFileOpensFromTheCommandLineAndIsDrawnInEachDisplay)
     ViewCommand(ID_FFT_DISPLAY);
     EXPECT_GT(TracePixels(), 50) << "the spectrum is drawn";
     Screenshot("app-spectrum");
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(AppSound, TheChartsColourScaleLabelsEveryStepAtEveryWindowSizeFromTheFileAndLive)
+{
+    const std::string tone = session.Dir().File("tone.wav");
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + tone + "' synth 3 sine 1000 gain -6").c_str()), 0);
+    // The fewest columns: the live colour range is renewed soonest.
+    apptest::LiveSoundSettings(session.Dir().File("temp.wav")).WriteInt("Param", "3DMapTime", 50);
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start(tone));
+    CMainFrame* frame = App().MainFrame();
+    ASSERT_TRUE(testsupport::XClicks({apptest::ToolCentre(frame->m_wndToolBar, ID_CHART_DISPLAY)}));
+    CPexamonView* view = CPexamonApp::m_pView;
+    ASSERT_TRUE(PumpUntil([&] { return view->m_graph.DisplayMode == 4; }, 3000));
+    // The levels of the scale whose tick and text the window picture shows, the scale's
+    // geometry read from the graph as it drew.
+    auto levelsShown = [&] {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        const CDraw3DWave& g = view->m_graph;
+        const testsupport::PicturePixels picture(view->m_Picture.Surface());
+        const int cw = g.CharWidth, ch = g.CharHeight, x0 = g.GraphRect.left;
+        const int top = g.Box[0].YBackTop, bottom = g.Box[1].YBackBase;
+        const double max = g.FFT16Max, min = g.FFT16Min, scale = (top - bottom) / (max - min);
+        std::vector<int> shown;
+        for (int level = 0; level >= -100; level -= 10) {
+            const int y = static_cast<int>(level * scale + (bottom - scale * min) + 0.5);
+            const bool tick = picture.At(x0 + 5 * cw + cw / 2, y) == testsupport::Rgb(g.FrameColor);
+            bool text = false;
+            for (int ty = y - ch / 2; ty < y + ch / 2; ++ty)
+                for (int tx = x0 + 7 * cw; tx < x0 + 11 * cw; ++tx)
+                    text = text || picture.At(tx, ty) != testsupport::Rgb(g.AppColor);
+            if (tick && text)
+                shown.push_back(level);
+        }
+        return shown;
+    };
+    const std::vector<int> every{0, -10, -20, -30, -40, -50, -60, -70, -80, -90, -100};
+    for (const wxSize size : {wxSize(700, 500), wxSize(1000, 650), wxSize(1300, 800)}) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        frame->SetSize(40, 40, size.x, size.y);
+        ASSERT_TRUE(PumpUntil([&] { return frame->GetSize() == size; }, 3000));
+        view->DrawNow();
+        Pump(100);
+        EXPECT_EQ(levelsShown(), every) << "from the file";
+        apptest::PointAt(frame);
+        ASSERT_TRUE(apptest::ChooseFromMenu('s', 'm', ID_MONITOR));
+        // Past the first renewal of the colour range, which draws the scale's labels again.
+        ASSERT_TRUE(PumpUntil([&] { return view->m_graph.BlockCount > view->m_graph.n3DMapTime + 2; }, 30000));
+        EXPECT_EQ(levelsShown(), every) << "live";
+        Screenshot("app-chart-live-" + std::to_string(size.x));
+        ASSERT_TRUE(apptest::ChooseFromMenu('s', 's', ID_STOP));
+        Pump(300);
+    }
     EXPECT_TRUE(messages.messages.empty());
 }
 
