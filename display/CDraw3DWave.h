@@ -4,8 +4,10 @@
 // blank detection and the display-refresh thread.
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "display/CDrawWavelet.h"
@@ -87,6 +89,11 @@ public:
     void DrawTimeFreqChart(CDC* dc);
     int LayoutChart(CDC* dc, double max, double min);
     void DrawChartColumn(CDC* dc, double max, double min);
+    // The time label of a column ending at xe, when the label before it leaves room.
+    void PlaceChartTimeLabel(CDC* dc, int xe, const std::string& label);
+    // The time axis under a scrolling chart, drawn again whole as a fresh layout of the columns
+    // shown would draw it.
+    void DrawChartTimeAxis(CDC* dc);
     void AdvanceChartColumn(CDC* dc, int n, int pane, int& xs, int& xe);
     void FillChartColumn(CDC* dc, const float* values, int xs, int top, int xe, int bottom, double max, double min,
                          int pane, int channel);
@@ -194,7 +201,9 @@ public:
     double dCarryY = 0.0;
     double dLabelRun = 0.0;
     int nLabelGuardX = 0;
-    int nChartLabelRun = 0;
+    // The time labels of the chart's columns shown, oldest first: one a column drawn since the
+    // last layout, at most n3DMapTime.
+    std::deque<std::string> ChartColumnTimes;
     int bPrevLine[2] = {};
     int bHasColumn[2] = {};
     int PrevBandX[2][kBandStore] = {};

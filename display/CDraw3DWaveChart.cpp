@@ -43,6 +43,7 @@ void CDraw3DWave::DrawTimeFreqChart(CDC* dc)
         nRangeFollowChart = 1;
         BlockCount = -1;
         bHasColumn[0] = bHasColumn[1] = 0;
+        ChartColumnTimes.clear();
         if (!LayoutChart(dc, max, min))
             return;
         bRelayoutChart = 0;
@@ -113,7 +114,6 @@ int CDraw3DWave::LayoutChart(CDC* dc, double max, double min)
 
 void CDraw3DWave::DrawChartColumn(CDC* dc, double max, double min)
 {
-    const int cw = CharWidth;
     const std::string label = LabelFormat("%.1lf", GetElapsedSeconds() * (SecFlg == 0 ? 1000 : 1));
     const bool both = Channel1Shown && Channel2Shown;
     int xs = 0, xe = 0;
@@ -123,22 +123,55 @@ void CDraw3DWave::DrawChartColumn(CDC* dc, double max, double min)
         FillChartColumn(dc, channel == 0 ? ChannelBuf1 : ChannelBuf2, xs, Box[p].YBackTop, xe, Box[p].YBackBase, max,
                         min, p, channel);
     }
-    const int y = Box[both ? 1 : 0].YBackBase;
-    if (nLabelGuardX < xe && nLabelGuardX < Box[0].XFrontLeft) {
-        nLabelGuardX = xe + (CharCount(label) + 3) * cw;
-        CPen frame(PS_SOLID, 1, DeviceColor(dc, FrameColor, 0x000000));
-        CPen* oldPen = dc->SelectObject(&frame);
-        DrawSegment(dc, xe, y, xe, y + 4);
-        unsigned oldAlign = dc->SetTextAlign(TA_LEFT | TA_TOP);
-        dc->TextOut(xe, y + 4, label);
-        dc->SetTextAlign(oldAlign);
-        dc->SelectObject(oldPen);
-    }
+    const size_t columns = n3DMapTime > 0 ? n3DMapTime : 1;
+    ChartColumnTimes.push_back(label);
+    while (ChartColumnTimes.size() > columns)
+        ChartColumnTimes.pop_front();
+    if (BlockCount < int(columns))
+        PlaceChartTimeLabel(dc, xe, label);
+    else
+        DrawChartTimeAxis(dc);
+}
+
+void CDraw3DWave::PlaceChartTimeLabel(CDC* dc, int xe, const std::string& label)
+{
+    if (nLabelGuardX >= xe || nLabelGuardX >= Box[0].XFrontLeft)
+        return;
+    nLabelGuardX = xe + (CharCount(label) + 3) * CharWidth;
+    const int y = Box[(Channel1Shown && Channel2Shown) ? 1 : 0].YBackBase;
+    CPen frame(PS_SOLID, 1, DeviceColor(dc, FrameColor, 0x000000));
+    CPen* oldPen = dc->SelectObject(&frame);
+    DrawSegment(dc, xe, y, xe, y + 4);
+    unsigned oldAlign = dc->SetTextAlign(TA_LEFT | TA_TOP);
+    dc->TextOut(xe, y + 4, label);
+    dc->SetTextAlign(oldAlign);
+    dc->SelectObject(oldPen);
+}
+
+void CDraw3DWave::DrawChartTimeAxis(CDC* dc)
+{
+    const bool both = Channel1Shown && Channel2Shown;
+    const int lowest = both ? 1 : 0;
+    const int left = Box[0].XBackLeft, right = Box[0].XFrontLeft;
+    const int y = Box[lowest].YBackBase;
+    // A label may start just left of the chart's right edge and reach past it, under the
+    // frequency labels' column, where the lowest of them may reach down into the strip as well.
+    const RECT strip{left, y, GraphRect.right, y + 4 + CharHeight};
+    dc->FillSolidRect(strip, DeviceColor(dc, AppColor, 0xFFFFFF));
+    dc->SelectClipRect(&strip);
+    DrawFreqAxisAlong(dc, right, Box[lowest].YBackTop, right, Box[lowest].YBackBase, 1,
+                      both ? 1 : (Channel1Shown ? 0 : 1));
+    dc->SelectClipRect(nullptr);
+    // The shown columns on the grid of a fresh layout, the newest one ending at the right edge.
+    const int columns = n3DMapTime > 0 ? n3DMapTime : 1;
+    const int first = columns - int(ChartColumnTimes.size());
+    nLabelGuardX = 0;
+    for (size_t k = 0; k < ChartColumnTimes.size(); ++k)
+        PlaceChartTimeLabel(dc, Round((first + int(k) + 1.0) * (right - left) / columns + left), ChartColumnTimes[k]);
 }
 
 void CDraw3DWave::AdvanceChartColumn(CDC* dc, int n, int pane, int& xs, int& xe)
 {
-    const int cw = CharWidth, ch = CharHeight;
     const int left = Box[0].XBackLeft, right = Box[0].XFrontLeft;
     const int columns = n3DMapTime > 0 ? n3DMapTime : 1;
     const double width = right - left;
@@ -153,30 +186,11 @@ void CDraw3DWave::AdvanceChartColumn(CDC* dc, int n, int pane, int& xs, int& xe)
         const int w = std::clamp(boundary(n + 1.0) - boundary(PrevBandX[pane][kLastIndex] + 1.0), 0, right - left);
         xs = right - w;
         xe = right;
-        const bool lowest = pane == ((Channel1Shown && Channel2Shown) ? 1 : 0);
-        const int top = Box[pane].YBackTop;
-        const int bottom = Box[pane].YBackBase + (lowest ? ch + 3 : 0);
+        const int top = Box[pane].YBackTop, bottom = Box[pane].YBackBase;
         if (w > 0) {
             const RECT area{left, top, right, bottom};
             dc->ScrollDC(-w, 0, &area, &area);
             dc->FillSolidRect(RECT{xs, top, right, bottom}, DeviceColor(dc, AppColor, 0xFFFFFF));
-        }
-        if (lowest) {
-            nChartLabelRun += w;
-            if (nChartLabelRun > 8 * cw) {
-                const std::string label =
-                    LabelFormat("%.1lf  ", GetElapsedSeconds() * (SecFlg == 0 ? 1000 : 1));
-                const int y = Box[pane].YBackBase;
-                unsigned oldAlign = dc->SetTextAlign(TA_RIGHT | TA_TOP);
-                dc->TextOut(right, y + 4, label);
-                dc->SetTextAlign(oldAlign);
-                CPen frame(PS_SOLID, 1, DeviceColor(dc, FrameColor, 0x000000));
-                CPen* oldPen = dc->SelectObject(&frame);
-                const int x = right - cw * CharCount(label);
-                DrawSegment(dc, x, y, x, y + 4);
-                dc->SelectObject(oldPen);
-                nChartLabelRun = 0;
-            }
         }
     }
     PrevBandX[pane][kLastIndex] = n;

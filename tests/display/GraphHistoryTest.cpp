@@ -13,6 +13,7 @@
 
 #include "display/CDraw3DWave.h"
 #include "platform/gdi/CDC.h"
+#include "sound/DocumentSound.h"
 #include "sound/Levels.h"
 
 namespace {
@@ -393,6 +394,61 @@ TEST_F(GraphHistory, ChartColumnsTileTheWidthThenScrollItAtEveryColumnCount)
             }
         EXPECT_NEAR(scrolled, 437.0 * more / columns, 1.0);
     }
+}
+
+TEST_F(GraphHistory, AScrolledChartsTimeAxisIsTheOneAFreshLayoutOfItsColumnsDraws)
+{
+    // Each block's time is its place in the data, a tenth of a second after the block before.
+    DocumentSound sound;
+    g->Document = &sound;
+    g->DisplayMode = 4;
+    g->FromFile = 0;
+    const int64_t step = g->DataFormat.nAvgBytesPerSec / 10;
+    struct Case {
+        int channelMode, columns, width, secFlg;
+    };
+    for (Case k : {Case{1, 100, 637, 1}, Case{0, 137, 800, 1}, Case{1, 50, 700, 0}, Case{0, 1000, 900, 1}}) {
+        SCOPED_TRACE(testing::Message() << k.columns << " columns, width " << k.width << ", channels "
+                                        << k.channelMode << ", seconds " << k.secFlg);
+        g->ChannelMode = k.channelMode;
+        g->n3DMapTime = k.columns;
+        g->SecFlg = k.secFlg;
+        g->SetGraphRect(0, 0, k.width, 400);
+        // A layout, then the blocks from..to as the refresh thread paints them.
+        auto chart = [&](LoggedDevice& d, int from, int to) {
+            d.dc.SetDrawLog(nullptr);
+            g->bRelayoutChart = 1;
+            Block(d);
+            for (int n = from; n < to; ++n) {
+                g->BlockPosition = n * step;
+                Block(d);
+            }
+        };
+        const int blocks = k.columns + 300;
+        LoggedDevice live(k.width, 400, kCw, kCh), fresh(k.width, 400, kCw, kCh);
+        chart(live, 0, blocks);
+        chart(fresh, blocks - k.columns, blocks);
+        // The cells may lie a pixel apart; all around them the two pictures are the same.
+        auto inPane = [&](int x, int y) {
+            for (int p = 0; p < 2; ++p)
+                if (g->PaneLeft[p] <= x && x < g->PaneRight[p] && g->PaneTop[p] <= y && y < g->PaneBottom[p])
+                    return true;
+            return false;
+        };
+        int differ = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < k.width; ++x)
+                if (!inPane(x, y) && live.dc.GetPixel(x, y) != fresh.dc.GetPixel(x, y) && differ++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+        EXPECT_EQ(differ, 0) << "first at " << firstX << ", " << firstY << "; the lowest pane ends at "
+                             << g->Box[1].YBackBase << ", the chart at x " << g->Box[0].XFrontLeft;
+    }
+    g->Document = nullptr;
+    g->SecFlg = 1;
+    g->BlockPosition = 0;
+    g->SetGraphRect(0, 0, 800, 400);
 }
 
 TEST_F(GraphHistory, ChartLayoutScaleAndCells)
