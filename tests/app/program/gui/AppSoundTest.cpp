@@ -148,6 +148,66 @@ TEST_F(AppSound, TheChartsColourScaleLabelsEveryStepAtEveryWindowSizeFromTheFile
     EXPECT_TRUE(messages.messages.empty());
 }
 
+TEST_F(AppSound, TheLiveChartsTimeAxisHoldsOnlyWholeLabelsOnTheirTicksAfterHundredsOfColumns)
+{
+    apptest::LiveSoundSettings(session.Dir().File("temp.wav")).WriteInt("Param", "3DMapTime", 50);
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start());
+    CMainFrame* frame = App().MainFrame();
+    frame->SetSize(40, 40, 1000, 650);
+    ASSERT_TRUE(testsupport::XClicks({apptest::ToolCentre(frame->m_wndToolBar, ID_CHART_DISPLAY)}));
+    CPexamonView* view = CPexamonApp::m_pView;
+    ASSERT_TRUE(PumpUntil([&] { return view->m_graph.DisplayMode == 4; }, 3000));
+    apptest::PointAt(frame);
+    ASSERT_TRUE(apptest::ChooseFromMenu('s', 'm', ID_MONITOR));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_graph.BlockCount > view->m_graph.n3DMapTime + 150; }, 60000));
+    {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        const CDraw3DWave& g = view->m_graph;
+        const testsupport::PicturePixels picture(view->m_Picture.Surface());
+        const int cw = g.CharWidth, ch = g.CharHeight;
+        const int y = g.Box[1].YBackBase, left = g.Box[0].XBackLeft, right = g.Box[0].XFrontLeft;
+        const int end = g.GraphRect.right;
+        // The ticks under the chart, and the columns of ink in the labels' lower half, below the
+        // reach of the lowest frequency label.
+        std::vector<int> ticks;
+        std::vector<bool> ink(end, false);
+        for (int x = left; x < end; ++x) {
+            if (x <= right && picture.At(x, y + 2) == testsupport::Rgb(g.FrameColor))
+                ticks.push_back(x);
+            for (int row = y + ch - cw + 1; row < y + 4 + ch; ++row)
+                ink[x] = ink[x] || picture.At(x, row) != testsupport::Rgb(g.AppColor);
+        }
+        // Labels: runs of ink less than a character apart.
+        std::vector<std::pair<int, int>> labels;
+        for (int x = left; x < end; ++x) {
+            if (!ink[x])
+                continue;
+            if (!labels.empty() && x - labels.back().second <= cw)
+                labels.back().second = x;
+            else
+                labels.emplace_back(x, x);
+        }
+        ASSERT_GE(ticks.size(), 5u);
+        ASSERT_EQ(labels.size(), ticks.size()) << "one label a tick";
+        // Each tick marks the end of one of the columns, which tile the chart's width.
+        const int columns = g.n3DMapTime;
+        std::vector<int> ends;
+        for (int k = 1; k <= columns; ++k)
+            ends.push_back(static_cast<int>(double(k) * (right - left) / columns + left + 0.5));
+        for (size_t k = 0; k < ticks.size(); ++k) {
+            EXPECT_TRUE(std::find(ends.begin(), ends.end(), ticks[k]) != ends.end())
+                << "tick " << k << " at " << ticks[k] << " ends no column";
+            EXPECT_GE(labels[k].first, ticks[k]) << "label " << k;
+            EXPECT_LE(labels[k].first, ticks[k] + cw / 2) << "label " << k << " starts at its tick";
+            EXPECT_LT(labels[k].second - labels[k].first, 8 * cw) << "label " << k << " is one label";
+        }
+    }
+    Screenshot("app-chart-live-scrolled");
+    ASSERT_TRUE(apptest::ChooseFromMenu('s', 's', ID_STOP));
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 TEST_F(AppSound, ARecordingOfTheSinksToneIsSavedAndReadsBackInSox)
 {
     const std::string sine = session.Dir().File("sine.wav");
