@@ -933,7 +933,7 @@ void UserWalk::DialogDelete(Step& s)
         Log("channel " + std::to_string(c + 1) + " row " + std::to_string(row));
         if (row < static_cast<int>(m_table.at[c].size()))
             m_table.at[c].erase(m_table.at[c].begin() + row);
-            const wxPoint centre = button->GetScreenRect().GetPosition() + button->GetSize() / 2;
+        const wxPoint centre = button->GetScreenRect().GetPosition() + button->GetSize() / 2;
         int clicked = 0;
         auto onClick = [&](wxCommandEvent& e) {
             ++clicked;
