@@ -653,7 +653,7 @@ void UserWalk::Check(Step& s)
     const bool sameFile = path == s.pathBefore;
     if (!Loaded()) {
         m_tableKnown = false;
-    } else if (s.tableFromProgram || !m_tableKnown) {
+    } else if ((s.tableFromProgram || !m_tableKnown) && !running) {
         m_table = shown;
         m_tableKnown = true;
     } else if (s.name == "record" && Doc()->m_Wave.m_Recording && !s.runningBefore) {
@@ -664,7 +664,7 @@ void UserWalk::Check(Step& s)
     } else if (!sameFile) {
         // Another file: its markers are those stored beside it.
         m_table = Stored(path);
-    } else if (s.tableChanges) {
+    } else if (s.tableChanges && !running) {
         m_table = shown;
     }
     if (Loaded() && !running) {
@@ -741,12 +741,8 @@ void UserWalk::SoundCommand(Step& s, char item, int id)
     s.settings = id == ID_RECORD || id == ID_STOP;
     if (!Menu('s', item, id))
         return;
-    const CWaveWnd& w = Doc()->m_Wave;
-    if (id == ID_RECORD && w.m_Recording)
-        PumpUntil([&] { return w.m_RecordedBytes > 0; }, 5000);
-    else if (id == ID_MONITOR && w.m_Monitoring)
-        PumpUntil([&] { return w.m_CapturedBytes > 0; }, 5000);
-    else if (id == ID_STOP)
+    // A start is not waited for: the user goes on while the sound begins.
+    if (id == ID_STOP)
         PumpUntil([&] { return !Running(); }, 5000);
 }
 
@@ -771,9 +767,8 @@ void UserWalk::LoopFromTheToolBar(Step& s)
     m_x.MoveTo(m_toolX, m_toolY);
     m_x.ButtonDown(1);
     m_x.ButtonUp(1);
-    PumpUntil([&] { return commands.sent > 0; }, 3000);
-    if (Doc()->m_Wave.m_Looping)
-        PumpUntil([] { return Doc()->m_Wave.m_Position > 0; }, 3000);
+    if (!PumpUntil([&] { return commands.sent > 0; }, 3000))
+        Violation("the loop button sent no command");
 }
 
 void UserWalk::ZoomOrWind(Step& s)
@@ -903,7 +898,6 @@ void UserWalk::MouseMarker(Step& s)
         m_x.ButtonUp(3);
         next(seen.mouse);
     }
-    Pump(10);
 }
 
 void UserWalk::DialogDelete(Step& s)
@@ -923,7 +917,6 @@ void UserWalk::DialogDelete(Step& s)
         Log("no dialog");
         return;
     }
-    Pump(20);
     const int c = Random(2);
     auto* list = XRCCTRL(*dlg, c ? "IDC_CH2_LIST" : "IDC_CH1_LIST", wxListBox);
     auto* button = XRCCTRL(*dlg, c ? "IDC_CH2_DELETE" : "IDC_CH1_DELETE", wxButton);
@@ -941,9 +934,8 @@ void UserWalk::DialogDelete(Step& s)
         };
         button->Bind(wxEVT_BUTTON, onClick);
         dlg->Raise();
-        Pump(20);
         m_x.MoveTo(centre.x, centre.y);
-        Pump(10);
+        PumpUntil([&] { return button->GetScreenRect().Contains(wxGetMousePosition()); }, 3000);
         m_x.ButtonDown(1);
     m_x.ButtonUp(1);
         if (!PumpUntil([&] { return clicked > 0; }, 3000))
@@ -952,7 +944,7 @@ void UserWalk::DialogDelete(Step& s)
     }
     // Its close button, as the user leaves it.
     Press(*dlg, wxID_CANCEL);
-    Pump(20);
+    PumpUntil([] { return !View()->m_bTimeMarkerShown; }, 3000);
 }
 
 void UserWalk::Blanks(Step& s)
