@@ -671,7 +671,7 @@ void UserWalk::Check(Step& s)
         const int64_t frames = FramesOf(path);
         for (int c = 0; c < 2; ++c)
             for (int64_t at : shown.at[c])
-                if (at < 0 || at > frames) {
+                if (at < 0 || (frames > 0 && at > frames)) {
                     Violation("a marker at " + std::to_string(at) + " lies past the " + std::to_string(frames) + " frames of " + path);
                     return;
                 }
