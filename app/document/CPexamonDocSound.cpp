@@ -24,8 +24,13 @@ void CPexamonDoc::ResetLiveDisplay(Start start)
         g.AverageRestart[0] = g.AverageRestart[1] = 1;
         g.BlockCount = 0;
         g.ResetPeakHold();
-        if (start != Start::Play || !m_Wave.m_PlayPressed)
+        if (start != Start::Play || !m_Wave.m_PlayPressed) {
             g.ChartBlockCount = -1;
+            // The history pictures start afresh: the live sound may have other channels or
+            // another rate than the picture drawn last, whose panes and axes would otherwise stay.
+            // A play resumed after a pause goes on with the picture it left.
+            g.bRelayout3D = g.bRelayoutChart = 1;
+        }
         if (start == Start::Play || start == Start::LoopPlay) {
             for (int i = 0; i < CDrawWavelet::kLevels; ++i) {
                 g.LevelMax[i] = g.LevelRunMax[i] = -CDrawWave::kRangeUnset;
