@@ -116,6 +116,15 @@ void Drawn()
     Pump(50);
 }
 
+// The window manager's request to close the main window, this process's visible window.
+bool CloseAsTheWindowManagerDoes()
+{
+    std::istringstream ids(testsupport::CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(getpid()) +
+                                                      " --name Pexamon 2>/dev/null"));
+    unsigned long window = 0;
+    return (ids >> window) && apptest::SendCloseRequest(window);
+}
+
 struct Truth {
     std::string wave;            // the file shown
     std::vector<uint8_t> bytes;  // its bytes
@@ -288,31 +297,6 @@ void Stop()
     Pump(200);
 }
 
-bool CloseAsTheWindowManagerDoes();
-
-// A recording kept unsaved with markers put on it, whose window's close the user refused at the
-// question: the document stays modified, its markers shown and stored beside it.
-void ARefusedClose(StateMatrix& m)
-{
-    ASSERT_TRUE(m.session.Start(m.stereo));
-    ASSERT_TRUE(Menu('v', 'w', ID_WAVE_DISPLAY));
-    m.Record(1.5);
-    m.messages.answers = {platform::IDCANCEL};
-    ASSERT_TRUE(Menu('s', 's', ID_STOP));
-    ASSERT_TRUE(Doc().IsModified()) << m.Told();
-    Drawn();
-    for (double at : {0.25, 0.5})
-        ASSERT_TRUE(apptest::ClickMarker(at)) << "a click at " << at << " puts a marker";
-    m.messages.messages.clear();
-    m.messages.answers = {platform::IDCANCEL};
-    ASSERT_TRUE(CloseAsTheWindowManagerDoes());
-    ASSERT_TRUE(PumpUntil([&] { return !m.messages.messages.empty(); }, 5000)) << "the close asks";
-    Pump(300);
-    ASSERT_NE(App().MainFrame(), nullptr);
-    ASSERT_TRUE(Doc().IsModified());
-    ASSERT_EQ(Markers().Count[0], 2);
-}
-
 // Zoom into the waveform as a user does: three Ctrl+Up over the view.
 void ZoomTheWaveform()
 {
@@ -340,6 +324,28 @@ const std::vector<Row>& StateMatrix::Rows()
              Menu('v', 'f', ID_FFT_DISPLAY);
              Drawn();
              Open(m.stereo);
+         }},
+        // A recording kept unsaved with markers put on it, whose window's close the user refused
+        // at the question: the document stays modified, its markers shown and stored beside it.
+        {"ARefusedClose",
+         [](StateMatrix& m) {
+             ASSERT_TRUE(m.session.Start(m.stereo));
+             ASSERT_TRUE(Menu('v', 'w', ID_WAVE_DISPLAY));
+             m.Record(1.5);
+             m.messages.answers = {platform::IDCANCEL};
+             ASSERT_TRUE(Menu('s', 's', ID_STOP));
+             ASSERT_TRUE(Doc().IsModified()) << m.Told();
+             Drawn();
+             for (double at : {0.25, 0.5})
+                 ASSERT_TRUE(apptest::ClickMarker(at)) << "a click at " << at << " puts a marker";
+             m.messages.messages.clear();
+             m.messages.answers = {platform::IDCANCEL};
+             ASSERT_TRUE(CloseAsTheWindowManagerDoes());
+             ASSERT_TRUE(PumpUntil([&] { return !m.messages.messages.empty(); }, 5000)) << "the close asks";
+             Pump(300);
+             ASSERT_NE(App().MainFrame(), nullptr);
+             ASSERT_TRUE(Doc().IsModified());
+             ASSERT_EQ(Markers().Count[0], 2);
          }},
         {"MonitoringWithAMonoPreset",
          [](StateMatrix& m) {
@@ -447,7 +453,6 @@ const std::vector<Row>& LiveChangeRows()
              Drawn();
              m.Monitor();
          }},
-        {"ARefusedClose", ARefusedClose},
     };
     return rows;
 }
@@ -677,15 +682,6 @@ void Preview(StateMatrix& m)
     PreviewFrame()->Close(true);
     ASSERT_TRUE(PumpUntil([] { return PreviewFrame() == nullptr; }, 5000));
     Pump(100);
-}
-
-// The window manager's request to close the main window, this process's visible window.
-bool CloseAsTheWindowManagerDoes()
-{
-    std::istringstream ids(testsupport::CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(getpid()) +
-                                                      " --name Pexamon 2>/dev/null"));
-    unsigned long window = 0;
-    return (ids >> window) && apptest::SendCloseRequest(window);
 }
 
 // Quit (by the menu or by the window manager's close), start again on the file shown: the WAVE
