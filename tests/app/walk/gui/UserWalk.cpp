@@ -656,6 +656,11 @@ void UserWalk::Check(Step& s)
     } else if ((s.tableFromProgram || !m_tableKnown) && !running) {
         m_table = shown;
         m_tableKnown = true;
+    } else if (s.tableFromProgram) {
+        // While sound runs the table is not shown; what the job found is what it stored.
+        const auto& changed = m_disk.Changed();
+        if (std::find(changed.begin(), changed.end(), Mkf(path)) != changed.end())
+            m_table = Stored(path);
     } else if (s.name == "record" && Doc()->m_Wave.m_Recording && !s.runningBefore) {
         // A new recording has no markers.
         m_table = Markers{};
