@@ -167,7 +167,10 @@ int CDrawWave::SaveMarkers()
     {
         // The table written is the one compared: no block of the refresh thread falls between.
         std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
-        if (!GetMarkerFilePath(path) || IsMarkerFileCurrent())
+        // Compared with the file it would write, which is the one beside the sound shown now, not
+        // the one the table was last read from or written to (the sound may have moved since).
+        MarkerDragState = 0;
+        if (!GetMarkerFilePath(path) || MarkerFileHoldsTable(path))
             return 1;
         // A table read from a ".tim" file is written as ".mkf", which is read first from then on.
         path = ChangeExtension(path, "mkf");
