@@ -691,7 +691,8 @@ void UserWalk::Check(Step& s)
         const auto* bytes = m_disk.Find(p);
         if (!mkf || !bytes)
             continue;
-        const Markers stored = ParseMarkers(*bytes, false, 0);
+        // As the program reads it back: kept within the sound beside it.
+        const Markers stored = ParseMarkers(*bytes, false, FramesOf(p == Mkf(path) ? path : s.pathBefore));
         if (stored != s.tableBefore && stored != m_table) {
             Violation(p + " was written with " + stored.Text() + ", the table was " + s.tableBefore.Text() + " then " +
                       m_table.Text());
