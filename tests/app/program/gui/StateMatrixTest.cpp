@@ -141,6 +141,9 @@ std::vector<uint8_t> MarkerTableBytes(const MarkerTableRecord& t)
     return out;
 }
 
+// The stop item, once what it stops has ended.
+void Stop();
+
 class StateMatrix;
 using Action = std::function<void(StateMatrix&)>;
 
@@ -157,6 +160,7 @@ struct Column {
 class StateMatrix : public testsupport::LiveSinkSuite<::testing::TestWithParam<std::tuple<int, int>>> {
 public:
     static const std::vector<Row>& Rows();
+    static const std::vector<Row>& AllRows();
     static const std::vector<Column>& Columns();
 
     void SetUp() override
@@ -239,6 +243,15 @@ public:
         const double rate = Doc().m_Wave.m_WaveFormat.nAvgBytesPerSec;
         ASSERT_TRUE(PumpUntil([&] { return Doc().m_Wave.m_RecordedBytes >= seconds * rate; }, 20000)) << Told();
     }
+    // A second's recording, stopped and not saved: the document stays on the recording file.
+    void RecordAndGiveItUp()
+    {
+        Record(1.0);
+        messages.answers = {platform::IDNO};
+        Stop();
+        ASSERT_FALSE(Doc().IsModified()) << "recording " << Doc().m_Wave.m_Recording << Told();
+        Drawn();
+    }
     // The recording preset as the user chose it in the settings before this start.
     bool Start(int preset, const std::string& file)
     {
@@ -272,6 +285,23 @@ void Stop()
     ASSERT_TRUE(Menu('s', 's', ID_STOP));
     ASSERT_TRUE(PumpUntil([] { return !Doc().m_Wave.m_Monitoring && !Doc().m_Wave.m_Looping && !Doc().m_Wave.m_PlayPressed; }, 5000));
     Pump(200);
+}
+
+// Zoom into the waveform as a user does: three Ctrl+Up over the view.
+void ZoomTheWaveform()
+{
+    Menu('v', 'w', ID_WAVE_DISPLAY);
+    View().GetCanvas()->SetFocus();
+    apptest::PointAt(View().GetCanvas());
+    wxUIActionSimulator sim;
+    for (int i = 0; i < 3; i++) {
+        const double before = View().m_graph.WaveRange;
+        sim.KeyDown(WXK_UP, wxMOD_CONTROL);
+        EXPECT_TRUE(PumpUntil([&] { return View().m_graph.WaveRange != before; }, 3000)) << "Ctrl+Up zooms in";
+        sim.KeyUp(WXK_UP, wxMOD_CONTROL);
+        Pump(50);
+    }
+    Drawn();
 }
 
 const std::vector<Row>& StateMatrix::Rows()
@@ -319,11 +349,7 @@ const std::vector<Row>& StateMatrix::Rows()
         {"ARecordingNotSaved",
          [](StateMatrix& m) {
              ASSERT_TRUE(m.session.Start(m.stereo));
-             m.Record(1.0);
-             m.messages.answers = {platform::IDNO};
-             Stop();
-             ASSERT_FALSE(Doc().IsModified()) << "recording " << Doc().m_Wave.m_Recording << m.Told();
-             Drawn();
+             m.RecordAndGiveItUp();
          }},
         {"AfterPlay",
          [](StateMatrix& m) {
@@ -360,20 +386,53 @@ const std::vector<Row>& StateMatrix::Rows()
         {"AZoomedWaveform",
          [](StateMatrix& m) {
              ASSERT_TRUE(m.session.Start(m.stereo));
-             Menu('v', 'w', ID_WAVE_DISPLAY);
-             View().GetCanvas()->SetFocus();
-             apptest::PointAt(View().GetCanvas());
-             wxUIActionSimulator sim;
-             for (int i = 0; i < 3; i++) {
-                 const double before = View().m_graph.WaveRange;
-                 sim.KeyDown(WXK_UP, wxMOD_CONTROL);
-                 EXPECT_TRUE(PumpUntil([&] { return View().m_graph.WaveRange != before; }, 3000)) << "Ctrl+Up zooms in";
-                 sim.KeyUp(WXK_UP, wxMOD_CONTROL);
-                 Pump(50);
-             }
-             Drawn();
+             ZoomTheWaveform();
          }},
     };
+    return rows;
+}
+
+// The live sound differs from the picture before it: a recording stopped in a zoomed waveform,
+// and monitoring in another number of channels than the file shown, in a history display.
+const std::vector<Row>& LiveChangeRows()
+{
+    static const std::vector<Row> rows = {
+        {"AZoomedRecordingStopped",
+         [](StateMatrix& m) {
+             ASSERT_TRUE(m.session.Start());
+             ZoomTheWaveform();
+             m.RecordAndGiveItUp();
+         }},
+        {"AMonoFileThenMonitoringInStereoInTheChart",
+         [](StateMatrix& m) {
+             // A mono file with a pause in it, so that the blanks have something to find.
+             const std::string gap = m.session.Dir().File("gap.wav"), paused = m.session.Dir().File("Documents/paused.wav");
+             ASSERT_EQ(Sox("-n -r 22050 -c 1 -b 8 " + gap + " trim 0 1.5"), 0);
+             ASSERT_EQ(Sox(m.mono + " " + gap + " " + m.mono + " " + paused), 0);
+             ASSERT_TRUE(m.Start(CWaveWnd::PresetCd, paused));
+             Menu('v', 'm', ID_CHART_DISPLAY);
+             Drawn();
+             m.Monitor();
+         }},
+        {"AStereoFileThenMonitoringInMonoInThe3D",
+         [](StateMatrix& m) {
+             ASSERT_TRUE(m.Start(CWaveWnd::PresetTelephone, m.stereo));
+             Menu('v', '3', ID_3D_DISPLAY);
+             Drawn();
+             m.Monitor();
+         }},
+    };
+    return rows;
+}
+
+const std::vector<Row>& StateMatrix::AllRows()
+{
+    static const std::vector<Row> rows = [] {
+        std::vector<Row> all = Rows();
+        const std::vector<Row>& live = LiveChangeRows();
+        all.insert(all.end(), live.begin(), live.end());
+        return all;
+    }();
     return rows;
 }
 
@@ -397,15 +456,42 @@ double PeakHz(const std::vector<std::vector<double>>& rows, size_t column)
     return (*best)[0];
 }
 
+// A history display shows one pane a channel of the sound that runs, once a block has been drawn.
+// Loop play draws no live blocks: its picture is the range it repeats.
+void ExpectLivePanes()
+{
+    const int display = View().DisplayMode;
+    const CWaveWnd& w = Doc().m_Wave;
+    if ((display != 3 && display != 4) || !(w.m_Monitoring || w.m_Recording || w.m_Playing))
+        return;
+    const int channels = w.m_WaveFormat.nChannels;
+    auto panes = [] {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        const CDraw3DWave& g = View().m_graph;
+        return g.Box[0].YBackTop != g.Box[1].YBackTop ? 2 : 1;
+    };
+    auto blocks = [] {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        return View().m_graph.BlockCount;
+    };
+    const int before = blocks();
+    EXPECT_TRUE(PumpUntil([&] { return blocks() != before; }, 5000)) << "a live block is drawn";
+    EXPECT_EQ(panes(), channels) << "display " << display;
+}
+
 // Each display draws the file's own channels in the file's own format.
 void EveryDisplay(StateMatrix& m)
 {
+    if (m.Running())
+        ExpectLivePanes();
     const std::pair<char, int> displays[] = {
         {'w', ID_WAVE_DISPLAY}, {'f', ID_FFT_DISPLAY}, {'l', ID_WAVELET_DISPLAY}, {'3', ID_3D_DISPLAY}, {'m', ID_CHART_DISPLAY}};
     for (auto [item, id] : displays) {
         SCOPED_TRACE(std::string("display ") + item);
         EXPECT_TRUE(Menu('v', item, id));
         Drawn();
+        if (m.Running())
+            ExpectLivePanes();
         std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
         const CDraw3DWave& g = View().m_graph;
         if (!m.Running()) {
@@ -643,7 +729,7 @@ const std::vector<Column>& StateMatrix::Columns()
 
 TEST_P(StateMatrix, Then)
 {
-    const Row& row = Rows()[std::get<0>(GetParam())];
+    const Row& row = AllRows()[std::get<0>(GetParam())];
     const Column& column = Columns()[std::get<1>(GetParam())];
     row.enter(*this);
     ASSERT_FALSE(HasFatalFailure());
@@ -655,9 +741,9 @@ TEST_P(StateMatrix, Then)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequence, StateMatrix,
-                         ::testing::Combine(::testing::Range(0, static_cast<int>(StateMatrix::Rows().size())),
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(StateMatrix::AllRows().size())),
                                             ::testing::Range(0, static_cast<int>(StateMatrix::Columns().size()))),
                          [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
-                             return std::string(StateMatrix::Rows()[std::get<0>(info.param)].name) + "_" +
+                             return std::string(StateMatrix::AllRows()[std::get<0>(info.param)].name) + "_" +
                                     StateMatrix::Columns()[std::get<1>(info.param)].name;
                          });
