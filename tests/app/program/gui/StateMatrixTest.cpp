@@ -489,12 +489,14 @@ double PeakHz(const std::vector<std::vector<double>>& rows, size_t column)
 }
 
 // A history display shows one pane a channel of the sound that runs, once a block has been drawn.
+// Loop play draws no live blocks: its picture is the range it repeats.
 void ExpectLivePanes()
 {
     const int display = View().DisplayMode;
-    if (display != 3 && display != 4)
+    const CWaveWnd& w = Doc().m_Wave;
+    if ((display != 3 && display != 4) || !(w.m_Monitoring || w.m_Recording || w.m_Playing))
         return;
-    const int channels = Doc().m_Wave.m_WaveFormat.nChannels;
+    const int channels = w.m_WaveFormat.nChannels;
     auto panes = [] {
         std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
         const CDraw3DWave& g = View().m_graph;
