@@ -99,8 +99,15 @@ bool CPexamonApp::OnInit()
     platform::SetDefaultCaption(kAppName);
     // Message boxes need the running event loop: the start-up runs from inside it.
     CallAfter([this] {
-        if (!InitInstance())
+        // A question asked before the main window exists (the device dialog, a settings folder
+        // that cannot be written) is the only window while it is open: its close must not end
+        // the program, as the toolkit's end with the last window would.
+        SetExitOnFrameDelete(false);
+        if (!InitInstance()) {
             ExitMainLoop();
+            return;
+        }
+        SetExitOnFrameDelete(true);
     });
     return true;
 }

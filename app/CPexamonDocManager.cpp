@@ -62,21 +62,16 @@ wxDocument* CPexamonDocManager::CreateDocument(const wxString& given, long flags
             return doc;
     }
     // A file that cannot be opened, or a question cancelled, leaves the document on the file it
-    // shows, with that file's markers.
-    auto* pexamonDoc = wxDynamicCast(doc, CPexamonDoc);
-    auto stay = [pexamonDoc] {
-        if (pexamonDoc)
-            pexamonDoc->TakeBackMarkers();
-        return nullptr;
-    };
+    // shows, as it was: its markers, and a recording given up at the question still unsaved.
     if (!doc->OnSaveModified())
-        return stay();
+        return nullptr;
     if ((flags & wxDOC_NEW) || path.empty()) {
         if (!doc->OnNewDocument())
-            return stay();
+            return nullptr;
+        doc->Modify(false);
     } else {
         if (!doc->OnOpenDocument(path))
-            return stay();
+            return nullptr;
         doc->SetFilename(path, true);
         doc->SetTitle(wxFileNameFromPath(path));
         AddFileToHistory(path);

@@ -84,7 +84,6 @@ int CDraw3DWave::DetectBlanks(const WaveSource& source, int levelDb, int timeMs,
     {
         std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
         MarkerTable = found;
-        MarkersReleased = 0;
         SelChannel = 0;
         SelIndex[0] = SelIndex[1] = 0;
         SortMarkers();

@@ -77,7 +77,10 @@ int CDraw3DWave::AddMarkerAt(POINT point)
                               platform::MB_OK | platform::MB_ICONWARNING);
         return 0;
     }
-    const int64_t sample = XToSample(at, c);
+    // The picture may reach past the end of the sound (its last window): a marker there stays on
+    // the sound's last frame, where reading the marker file back would put it.
+    const int64_t frames = DataFrames();
+    const int64_t sample = std::clamp<int64_t>(XToSample(at, c), 0, frames > 0 ? frames : INT64_MAX);
     int slot = 0;
     while (slot < kSlots && t.InUse[c][slot] != 0)
         ++slot;

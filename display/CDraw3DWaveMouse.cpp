@@ -126,7 +126,6 @@ void CDraw3DWave::LButtonUp(CDC* dc, unsigned, POINT point, GraphViewHost* view)
     std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
     if (!MarkerMode(DisplayMode) || CursorState != 2 || !AddMarkerAt(point))
         return;
-    MarkersReleased = 0;
     CursorDrawn = 0;
     if (MarkerDragState == 2 || DisplayMode == 0 || DisplayMode == 2) {
         if (view)
@@ -161,7 +160,6 @@ void CDraw3DWave::RButtonUp(CDC* dc, unsigned, POINT point, GraphViewHost* view)
         const int i = std::clamp(SelIndex[c], 0, MarkerTableRecord::kSlots - 1);
         MarkerDragState = 0;
         MarkerTable.InUse[c][i] = 0;
-        MarkersReleased = 0;
         CursorDrawn = 0;
         SortMarkers();
         if (view)

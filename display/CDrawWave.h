@@ -180,11 +180,16 @@ public:
     void LoadMarkers(int flag);
     int SaveMarkers();
     int IsMarkerFileCurrent();
+    // The marker file at the path holds exactly the table (none there: the table is empty).
+    bool MarkerFileHoldsTable(const std::string& path) const;
     void ClearMarkers();
-    // The document lets the table go before it closes or replaces its file: the table is emptied
-    // and stands for no file, so a second question on the way out writes nothing over the file.
-    // A load gives it a file again, and so does the user's next edit of the table.
-    void ReleaseMarkers();
+    // Writes the table's image to a marker file of that name (a save under a new name takes the
+    // table with the sound); false when it could not, which is not told here.
+    bool WriteMarkerFile(const std::string& path) const;
+    static void TellMarkerFileNotSaved(const std::string& path);
+    // The table goes on with the file the document now shows under a new name: its marker file
+    // is the new one, and the table is kept, not read again.
+    void FollowWaveFile();
     // nBlockAlign, with 0 replaced by 4 (and stored back).
     int BlockAlign();
 
@@ -356,12 +361,15 @@ public:
     BandRowTable BandRows;
 
     // Time markers and their mouse state.
+    // The table always stands for the file the document is on: it is written to the marker file
+    // when it holds changes that file does not have, and emptied or read anew only when the
+    // document takes another file (an open, a new recording, a new document). A question that
+    // is cancelled, a job that fails or a start that is refused leaves it as it is.
     MarkerTableRecord MarkerTable;
     std::string MarkerPath;
     int SelChannel = 0;
     int SelIndex[2] = {};
     int MarkerDragState = 0;
-    int MarkersReleased = 0;
 
     // Spectrum cursor.
     int CursorState = 0;

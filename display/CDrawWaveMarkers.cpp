@@ -102,7 +102,6 @@ void CDrawWave::LoadMarkers(int flag)
     }
     if (!ReadMarkerFile(path, MarkerTable))
         ClearMarkers();
-    MarkersReleased = 0;
     MarkerDragState = 0;
     if (flag == 1) {
         SelChannel = 0;
@@ -125,63 +124,81 @@ void CDrawWave::ReadInUse(platform::File& file, MarkerTableRecord& t)
 void CDrawWave::ClearMarkers()
 {
     MarkerTable = MarkerTableRecord{};
-    MarkersReleased = 0;
     std::string path;
     if (GetMarkerFilePath(path))
         MarkerPath = path;
 }
 
-void CDrawWave::ReleaseMarkers()
+void CDrawWave::FollowWaveFile()
 {
-    ClearMarkers();
-    MarkersReleased = 1;
+    std::string path;
+    if (GetMarkerFilePath(path))
+        MarkerPath = path;
 }
 
 int CDrawWave::IsMarkerFileCurrent()
+{
+    std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
+    MarkerDragState = 0;
+    return MarkerFileHoldsTable(MarkerPath) ? 1 : 0;
+}
+
+bool CDrawWave::MarkerFileHoldsTable(const std::string& path) const
 {
     // The file is read beside the table, never into it: a live block drawn meanwhile shows the
     // table, not what the file held.
     std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
     MarkerTableRecord stored = MarkerTable;
-    if (!ReadMarkerFile(MarkerPath, stored))
+    if (!ReadMarkerFile(path, stored))
         stored = MarkerTableRecord{};
-    MarkerDragState = 0;
     for (int c = 0; c < 2; ++c) {
         const int n = std::clamp(MarkerTable.Count[c], 0, kSlots);
         if (stored.Count[c] != MarkerTable.Count[c] ||
             std::memcmp(stored.Position[c], MarkerTable.Position[c], n * sizeof(int64_t)) != 0 ||
             std::memcmp(stored.InUse[c], MarkerTable.InUse[c], n * sizeof(int32_t)) != 0)
-            return 0;
+            return false;
     }
-    return 1;
+    return true;
 }
 
 int CDrawWave::SaveMarkers()
 {
     std::string path;
-    bool written;
     {
         // The table written is the one compared: no block of the refresh thread falls between.
         std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
-        if (MarkersReleased || !GetMarkerFilePath(path) || IsMarkerFileCurrent())
+        // Compared with the file it would write, which is the one beside the sound shown now, not
+        // the one the table was last read from or written to (the sound may have moved since).
+        MarkerDragState = 0;
+        if (!GetMarkerFilePath(path) || MarkerFileHoldsTable(path))
             return 1;
         // A table read from a ".tim" file is written as ".mkf", which is read first from then on.
         path = ChangeExtension(path, "mkf");
-        platform::File file;
-        const MarkerTableRecord& t = MarkerTable;
-        written = file.Open(path, platform::File::ModeWrite | platform::File::ModeCreate |
-                                      platform::File::ModeTruncate) &&
-                  file.Write(t.Count, kCountBytes) == platform::WriteStatus::Ok &&
-                  file.Write(t.Position, kPositionBytes) == platform::WriteStatus::Ok &&
-                  file.Write(t.InUse, kInUseBytes) == platform::WriteStatus::Ok;
-        file.Close();
-        if (written)
+        if (WriteMarkerFile(path)) {
             MarkerPath = path;
+            return 1;
+        }
     }
-    if (!written) {
-        platform::ShowMessage(FormatText("マーカーファイル %s を保存できませんでした。", path.c_str()), std::string(),
-                              platform::MB_OK | platform::MB_ICONERROR);
-        return 0;
-    }
-    return 1;
+    TellMarkerFileNotSaved(path);
+    return 0;
+}
+
+bool CDrawWave::WriteMarkerFile(const std::string& path) const
+{
+    std::lock_guard<std::recursive_mutex> hold(CPexamonAppBase::m_csDraw);
+    platform::File file;
+    const MarkerTableRecord& t = MarkerTable;
+    const bool written =
+        file.Open(path, platform::File::ModeWrite | platform::File::ModeCreate | platform::File::ModeTruncate) &&
+        file.Write(t.Count, kCountBytes) == platform::WriteStatus::Ok &&
+        file.Write(t.Position, kPositionBytes) == platform::WriteStatus::Ok &&
+        file.Write(t.InUse, kInUseBytes) == platform::WriteStatus::Ok;
+    file.Close();
+    return written;
+}
+
+void CDrawWave::TellMarkerFileNotSaved(const std::string& path)
+{
+    platform::ShowMessage(FormatText("マーカーファイル %s を保存できませんでした。", path.c_str()), std::string(),
+                          platform::MB_OK | platform::MB_ICONERROR);
 }

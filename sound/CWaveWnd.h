@@ -87,6 +87,9 @@ public:
     int StartMonitor();
     void StopMonitor();
     int StartRecord();
+    // How a recording ended: whole in the recording file; gone from it (deleted, or moved away
+    // while it grew, which has been told); or there without a good header (told).
+    enum RecordingEnd { RecordingGone = 0, RecordingWhole = 1, RecordingUnheaded = 2 };
     int StopRecord();
     int StartPlay(int mode);
     int StopPlay(bool end);

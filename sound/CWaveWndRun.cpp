@@ -176,11 +176,13 @@ int CWaveWnd::FinishRecording(bool tell)
     const std::string present = atPath ? recordPath : m_MainFile.PresentPath();
     // Finished through the descriptor, wherever the file is now.
     const bool headed = FinishRecordFile() != 0;
-    int finished = 0;
+    int finished = RecordingGone;
     std::string fault;
     if (!atPath && present.empty()) {
         fault = Format("録音ファイル %s が録音中に削除されました。\n録音した音は保存できません。", recordPath.c_str());
     } else if (!headed) {
+        if (atPath)
+            finished = RecordingUnheaded;
         if (!m_RecordFaultTold)
             fault = Format("録音ファイル %s のヘッダーを書き込めませんでした。\n録音した音は正しく保存されていません。",
                            recordPath.c_str());
@@ -190,7 +192,7 @@ int CWaveWnd::FinishRecording(bool tell)
         fault = Format("録音ファイル %s は録音中に移動されました。\n録音した音は %s に残っています。", recordPath.c_str(),
                        present.c_str());
     } else {
-        finished = 1;
+        finished = RecordingWhole;
     }
     m_pHost->SetSliderPos(m_Position);
     ReleaseRing();

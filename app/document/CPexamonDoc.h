@@ -75,14 +75,13 @@ public:
     void OnWaveletFilter(wxCommandEvent& event);
     void OnFileInfo(wxCommandEvent& event);
     // Asks whether to keep a modified document (the recording just made); false: the user cancelled
-    // (closed the question without an answer), and nothing that was to follow may run.
+    // (closed the question without an answer), and nothing that was to follow may run. A recording
+    // given up ("No") stays marked modified until the document takes another file: an open or a
+    // start that then fails leaves it as it was, still asked for.
     bool SaveModified();
     // The last stop or save question ended in a cancel: a recording stopped by StopAll is still unsaved.
     bool SaveCancelled() const { return m_bSaveCancelled; }
     bool OnSaveModified() override { return SaveModified(); }
-    // The document stays on its file after the save question let its markers go (an open that
-    // failed or was cancelled, a job given up): the view shows them again from the marker file.
-    void TakeBackMarkers();
     bool OnOpenDocument(const wxString& path) override;
     // Saves the current sound under a new name: the recording file is moved there, any other
     // file copied. False when nothing was saved (the user has been told why).
@@ -155,6 +154,12 @@ private:
     // The marker file of the WAVE file at source goes with it to target, as the WAVE file went
     // (moved or copied); the target's own old marker files go. False when it could not (told).
     bool SaveMarkerFileWith(const std::string& source, const std::string& target, int move);
+    // The markers of a save under a new name: the shown table where it holds edits its marker file
+    // has not, else the marker file as it lies (SaveMarkerFileWith).
+    bool SaveMarkersWith(const std::string& source, const std::string& target, int move);
+    // The save question and how it was answered; SaveModified and the stop of a recording ask it.
+    enum class SaveAnswer { Saved, GivenUp, Cancelled };
+    SaveAnswer AskToSave();
     // Removes the marker files named after the WAVE file, but the one with that extension.
     static void RemoveMarkerFiles(const std::string& wave, const std::string& exceptExtension = std::string());
     bool m_bSaveCancelled = false;

@@ -116,24 +116,61 @@ bool CPexamonDoc::OnSaveDocument(const wxString& wxPath)
         Tell("保存できません。保存先のファイル名は現在使用中のファイル名と同じです。");
         return false;
     }
+    // A sound under a marker file's name would be its own marker file, or the marker file of the
+    // sound it came from: the markers that go with it would overwrite a sound.
+    const std::string extension = GetExtension(target);
+    if (extension == kMarkerExt || extension == kOldMarkerExt ||
+        SameFile(ChangeExtension(target, kMarkerExt), m_CurrentPath) ||
+        SameFile(ChangeExtension(target, kOldMarkerExt), m_CurrentPath)) {
+        Tell("保存できません。保存先のファイル名はマーカーファイルの名前です。");
+        return false;
+    }
+    // The next recording writes over the recording file without a question.
+    if (SameFile(target, m_Rec.TempFileName)) {
+        Tell("保存できません。保存先のファイル名は録音ファイルの名前です。");
+        return false;
+    }
     // The target is replaced only once the new file is complete: nothing is deleted first.
     const int move = SameFile(m_CurrentPath, m_Rec.TempFileName) ? 1 : 0;
     const std::string source = move ? m_Rec.TempFileName : m_CurrentPath;
     const int saved = SaveFileWithProgress(source, target, move);
     if (!saved)
         return false;
-    // The markers belong to the sound: they go where it went, and are shown from there.
-    SaveMarkerFileWith(source, target, move);
+    SaveMarkersWith(source, target, move);
     Modify(false);
     m_CurrentPath = target;
     OnOpenDocument(wxPath);
-    // The markers shown are those stored with the sound where it now lies (none when none went).
+    // The table goes on with the sound: what it holds is what went with it, or, where its marker
+    // file could not be written (told), what is still to be stored there.
     if (CPexamonView* view = GetView()) {
         std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
-        view->m_graph.LoadMarkers(1);
+        view->m_graph.FollowWaveFile();
     }
     SetFilename(wxPath, true);
     SetTitle(wxString::FromUTF8(GetFileNamePart(target)));
+    return true;
+}
+
+bool CPexamonDoc::SaveMarkersWith(const std::string& source, const std::string& target, int move)
+{
+    CPexamonView* view = GetView();
+    std::string stored;
+    bool asStored = true;
+    if (view) {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        asStored = !view->m_graph.GetMarkerFilePath(stored) || view->m_graph.MarkerFileHoldsTable(stored);
+    }
+    if (asStored)
+        return SaveMarkerFileWith(source, target, move);
+    // The table holds edits its marker file has not: the table itself goes with the sound.
+    const std::string to = ChangeExtension(target, kMarkerExt);
+    if (!view->m_graph.WriteMarkerFile(to)) {
+        CDrawWave::TellMarkerFileNotSaved(to);
+        return false;
+    }
+    RemoveMarkerFiles(target, kMarkerExt);
+    if (move)
+        RemoveMarkerFiles(source);
     return true;
 }
 
@@ -257,8 +294,7 @@ bool CPexamonDoc::SaveMarkerFileWith(const std::string& source, const std::strin
     const std::string from = ChangeExtension(source, ext);
     const std::string to = ChangeExtension(target, ext);
     auto tell = [&] {
-        platform::ShowMessage(FormatText("マーカーファイル %s を保存できませんでした。", to.c_str()), std::string(),
-                              platform::MB_OK | platform::MB_ICONERROR);
+        CDrawWave::TellMarkerFileNotSaved(to);
         return false;
     };
     int error = EXDEV;
@@ -298,14 +334,21 @@ void CPexamonDoc::RemoveMarkerFiles(const std::string& wave, const std::string& 
 
 bool CPexamonDoc::SaveModified()
 {
+    return AskToSave() != SaveAnswer::Cancelled;
+}
+
+CPexamonDoc::SaveAnswer CPexamonDoc::AskToSave()
+{
     if (m_Wave.m_Playing || m_Wave.m_Recording || m_Wave.m_Monitoring || m_Wave.m_Looping) {
         // A stopped recording asks its question within the stop; its cancel is this one's.
         StopAll();
         wxMilliSleep(kStopWaitMs);
         if (m_bSaveCancelled)
-            return false;
+            return SaveAnswer::Cancelled;
     }
     m_bSaveCancelled = false;
+    // The markers are stored before anything else is asked; the table stays as it is, for the
+    // file stays the document's until another is taken.
     if (CPexamonView* view = GetView()) {
         int markersSaved;
         {
@@ -318,42 +361,28 @@ bool CPexamonDoc::SaveModified()
             platform::ShowMessage("時間マーカーを保存しないで続けますか？", std::string(),
                                   platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES) {
             m_bSaveCancelled = true;
-            return false;
+            return SaveAnswer::Cancelled;
         }
-        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
-        view->m_graph.ReleaseMarkers();
     }
     if (!IsModified())
-        return true;
+        return SaveAnswer::Saved;
     // Only "No" gives the recording up: a cancelled or failed save asks again.
     for (;;) {
         const int answer = platform::ShowMessage("WAVE ﾌｧｲﾙ は保存されていません。\n保存しますか？", std::string(),
                                                  platform::MB_YESNO | platform::MB_ICONWARNING);
-        if (answer == platform::IDNO) {
-            Modify(false);
-            return true;
-        }
+        if (answer == platform::IDNO)
+            return SaveAnswer::GivenUp;
         if (answer != platform::IDYES) {
             // The box went without an answer: a cancel. The recording stays unsaved and kept.
             m_bSaveCancelled = true;
-            return false;
+            return SaveAnswer::Cancelled;
         }
         std::string path;
         if (CPexamonApp::SaveDocumentAs(*this, path)) {
             SetFilename(wxString::FromUTF8(path), true);
-            return true;
+            return SaveAnswer::Saved;
         }
     }
-}
-
-void CPexamonDoc::TakeBackMarkers()
-{
-    CPexamonView* view = GetView();
-    if (!view || !m_bLoaded)
-        return;
-    std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
-    if (view->m_graph.MarkersReleased)
-        view->m_graph.LoadMarkers(1);
 }
 
 void CPexamonDoc::OnSettings(wxCommandEvent&)

@@ -5,6 +5,7 @@
 
 #include "app/view/CPexamonView.h"
 #include "platform/files/File.h"
+#include "platform/files/SameFile.h"
 #include "platform/strings/StringTable.h"
 #include "platform/ui/MessageBox.h"
 #include "app/dialogs/CFileInfoDlg.h"
@@ -52,10 +53,8 @@ void CPexamonDoc::OnWaveletFilter(wxCommandEvent&)
                               platform::MB_OK | platform::MB_ICONWARNING);
         return;
     }
-    if (!SaveModified()) {
-        TakeBackMarkers();
+    if (!SaveModified())
         return;
-    }
     CPexamonView* view = GetView();
     if (view) {
         std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
@@ -65,10 +64,8 @@ void CPexamonDoc::OnWaveletFilter(wxCommandEvent&)
 
     CWaveletFilterDlg dlg;
     dlg.SetParams(w.m_FilterWavelet, w.m_Level, static_cast<int>(m_OpenedFormat.nSamplesPerSec));
-    if (dlg.DoModal() != platform::IDOK) {
-        TakeBackMarkers();
+    if (dlg.DoModal() != platform::IDOK)
         return;
-    }
     dlg.GetParams(w.m_FilterWavelet, w.m_Level);
     if (view) {
         std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
@@ -85,6 +82,15 @@ void CPexamonDoc::OnWaveletFilter(wxCommandEvent&)
     runner.m_strTarget = target;
     const int result = runner.DoModal();
     if (result == platform::IDOK) {
+        // Filtered into the recording file from another file, the document takes a new sound:
+        // the markers there were the old sound's. In place, the sound keeps its times and markers.
+        if (source != target && !platform::IsSameFile(source, target)) {
+            RemoveMarkerFiles(target);
+            if (view) {
+                std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+                view->m_graph.ClearMarkers();
+            }
+        }
         m_CurrentPath = target;
         w.m_CurrentPath = target;
         // The engine now describes the filtered file, which the view shows from here on.
@@ -98,7 +104,6 @@ void CPexamonDoc::OnWaveletFilter(wxCommandEvent&)
         // A cancelled or failed filter leaves the current file as it was; the engine reads it again.
         WAVEFORMATEX format;
         w.ReadWaveFormat(source, format);
-        TakeBackMarkers();
     }
     if (view)
         view->Invalidate();

@@ -24,8 +24,13 @@ void CPexamonDoc::ResetLiveDisplay(Start start)
         g.AverageRestart[0] = g.AverageRestart[1] = 1;
         g.BlockCount = 0;
         g.ResetPeakHold();
-        if (start != Start::Play || !m_Wave.m_PlayPressed)
+        if (start != Start::Play || !m_Wave.m_PlayPressed) {
             g.ChartBlockCount = -1;
+            // The history pictures start afresh: the live sound may have other channels or
+            // another rate than the picture drawn last, whose panes and axes would otherwise stay.
+            // A play resumed after a pause goes on with the picture it left.
+            g.bRelayout3D = g.bRelayoutChart = 1;
+        }
         if (start == Start::Play || start == Start::LoopPlay) {
             for (int i = 0; i < CDrawWavelet::kLevels; ++i) {
                 g.LevelMax[i] = g.LevelRunMax[i] = -CDrawWave::kRangeUnset;
@@ -62,10 +67,8 @@ void CPexamonDoc::OnRecord(wxCommandEvent&)
         return;
     // An unsaved recording lives in the file the new one would overwrite: it is asked for first,
     // and a question closed without an answer records nothing.
-    if (IsModified() && (!SaveModified() || IsModified())) {
-        TakeBackMarkers();
+    if (IsModified() && !SaveModified())
         return;
-    }
     // A start that fails leaves the document and the engine on the file they had.
     const std::string enginePath = m_Wave.m_CurrentPath;
     const WAVEFORMATEX engineFormat = m_Wave.m_WaveFormat;
@@ -241,10 +244,10 @@ int CPexamonDoc::StopAll()
             view->Invalidate();
             view->m_graph.StopDrawThread();
         }
-        if (finished) {
-            SaveModified();
-            TakeBackMarkers();
-        } else {
+        if (finished == CWaveWnd::RecordingWhole) {
+            if (AskToSave() == SaveAnswer::GivenUp)
+                Modify(false);
+        } else if (finished == CWaveWnd::RecordingGone) {
             // The engine has told why the recording file holds no good sound: it is not offered.
             // A recording moved away while it grew is whole where it went, and shown from there.
             Modify(false);
@@ -253,6 +256,8 @@ int CPexamonDoc::StopAll()
                 SetFilename(wxString::FromUTF8(m_CurrentPath), true);
             }
         }
+        // One whose header could not be written (told) is not offered either, but its sound is
+        // still in the recording file: it stays unsaved, and the next recording asks before it.
         result = 1;
     }
     if (m_Wave.m_Monitoring) {

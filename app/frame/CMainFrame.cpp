@@ -15,6 +15,7 @@
 #include "platform/ui/KeyboardLocks.h"
 #include "app/CommandIds.h"
 #include "app/CPexamonApp.h"
+#include "app/document/CPexamonDoc.h"
 #include "app/frame/CSliderBar.h"
 
 
@@ -279,7 +280,10 @@ void CMainFrame::OnRecentFile(wxCommandEvent& event)
         return;
     wxString file = history->GetHistoryFile(n);
     CPexamonApp* app = CPexamonApp::Get();
-    if (app && !app->OpenDocumentFile(file.utf8_string()))
+    // A file that could not be opened leaves the list; one whose open the user cancelled at the
+    // save question stays in it.
+    if (app && !app->OpenDocumentFile(file.utf8_string()) &&
+        !(CPexamonApp::m_pDoc && CPexamonApp::m_pDoc->SaveCancelled()))
         history->RemoveFileFromHistory(n);
 }
 

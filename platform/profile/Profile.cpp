@@ -62,18 +62,39 @@ void Profile::SetFile(const std::string& path)
         TellFailureOnce(folder.empty() ? path : folder.string());
 }
 
+// The blanks that end a value (a folder "rec ", a face name): a line is read without the blanks
+// around it, so these are written as \s and \t.
+static size_t TrailingBlanks(const std::string& v)
+{
+    const size_t last = v.find_last_not_of(" \t");
+    return last == std::string::npos ? v.size() : v.size() - last - 1;
+}
+
 // Values are stored as they are, with backslash, line feed and carriage return escaped so that
-// every value stays on its line.
+// every value stays on its line, and the blanks at its end escaped so that they stay in it.
 static std::string Escape(const std::string& v)
 {
     std::string out;
-    for (char c : v) {
+    const size_t blanksFrom = v.size() - TrailingBlanks(v);
+    for (size_t i = 0; i < v.size(); ++i) {
+        const char c = v[i];
         if (c == '\\') out += "\\\\";
         else if (c == '\n') out += "\\n";
         else if (c == '\r') out += "\\r";
+        else if (i >= blanksFrom) out += c == ' ' ? "\\s" : "\\t";
         else out += c;
     }
     return out;
+}
+
+// \s and \t are blanks only in the run that ends the value, where Escape puts them: elsewhere
+// they read as before, as the letter, in a file that another writer left.
+static bool EndingBlankEscapes(const std::string& v, size_t from)
+{
+    for (size_t i = from; i < v.size(); i += 2)
+        if (v[i] != '\\' || i + 1 >= v.size() || (v[i + 1] != 's' && v[i + 1] != 't'))
+            return false;
+    return true;
 }
 
 static std::string Unescape(const std::string& v)
@@ -81,8 +102,9 @@ static std::string Unescape(const std::string& v)
     std::string out;
     for (size_t i = 0; i < v.size(); ++i) {
         if (v[i] == '\\' && i + 1 < v.size()) {
+            const bool blank = EndingBlankEscapes(v, i);
             char n = v[++i];
-            out += n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+            out += blank ? (n == 's' ? ' ' : '\t') : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
         } else {
             out += v[i];
         }

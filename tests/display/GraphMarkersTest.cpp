@@ -153,6 +153,25 @@ TEST_F(GraphMarkers, MkfFileIsTheTableImageByteForByte)
     EXPECT_FALSE(std::filesystem::exists(dir.File("take.mkf"))) << "no markers, no file";
 }
 
+// The sound shown moved to another file (a filtered recording) whose marker file holds other
+// markers than the table: the table is written there, whatever the file it was last read from holds.
+TEST_F(GraphMarkers, TheTableIsWrittenBesideTheSoundShownNowNotWhereItWasRead)
+{
+    g->LoadMarkers(1);   // read from take.mkf, which does not exist: an empty table
+    g_wavePath = dir.File("other.wav");
+    MarkerTableRecord stale{};
+    stale.Count[0] = 1;
+    stale.Position[0][0] = 1951;
+    stale.InUse[0][0] = 1;
+    WriteAll(dir.File("other.mkf"), std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&stale),
+                                                          reinterpret_cast<const uint8_t*>(&stale) + sizeof stale));
+    ASSERT_EQ(g->SaveMarkers(), 1);
+    const auto bytes = ReadAll(dir.File("other.mkf"));
+    ASSERT_EQ(bytes.size(), 2408u);
+    EXPECT_EQ(Get<int32_t>(bytes, 0), 0) << "the empty table replaced the other markers";
+    EXPECT_FALSE(std::filesystem::exists(dir.File("take.mkf")));
+}
+
 TEST_F(GraphMarkers, TimFileIsReadAndTheFirstChangeWritesMkf)
 {
     std::vector<uint8_t> tim(1608, 0);

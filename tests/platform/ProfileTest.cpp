@@ -34,6 +34,40 @@ TEST(Profile, ValuesSurviveAReloadExactly)
     p.SetFile("");
 }
 
+// The blanks that end a value come back at the next start; a file that another writer left
+// with blanks around its lines and its '=' reads as it always did.
+TEST(Profile, BlanksAtAValuesEndSurviveAWriteAndARead)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.File("Pexamon.ini");
+    Profile& p = Profile::Instance();
+    const std::string written[] = {"/home/u/rec ", "Face\t", "tab\t \t", "  ", "\t", "back\\s ", "a\\", "x\\s\\t"};
+    p.SetFile(path);
+    for (size_t i = 0; i < std::size(written); ++i)
+        EXPECT_TRUE(p.WriteString("Param", "V" + std::to_string(i), written[i]));
+    p.SetFile(path);
+    for (size_t i = 0; i < std::size(written); ++i)
+        EXPECT_EQ(p.GetString("Param", "V" + std::to_string(i), "<missing>"), written[i]) << i;
+
+    struct Case {
+        const char* line;
+        const char* read;
+    };
+    const Case foreign[] = {
+        {"Key = value  ", " value"},
+        {"  Key=value\t\r", "value"},
+        {"Key=C:\\samples\\temp.wav", "C:samplestemp.wav"},
+        {"Key=rec\\s\\tx", "recstx"},
+    };
+    for (const Case& c : foreign) {
+        SCOPED_TRACE(c.line);
+        { std::ofstream(path, std::ios::binary) << "[Param]\n" << c.line << "\n"; }
+        p.SetFile(path);
+        EXPECT_EQ(p.GetString("Param", "Key", "<missing>"), c.read);
+    }
+    p.SetFile("");
+}
+
 TEST(Profile, DoublesUseTheCLocaleWhateverTheUserLocale)
 {
     const char* names[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8"};

@@ -163,6 +163,8 @@ TEST_F(DocumentFiles, TheMarkerFileGoesWithTheSoundItBelongsTo)
             ::unlink(ChangeExtension(source, e).c_str());
         if (c.sourceMarkers)
             WriteBytes(ChangeExtension(source, c.sourceMarkers), markers);
+        // The table shown is the one stored beside the source, as the program read it.
+        scene.view->m_graph.LoadMarkers(1);
         for (const char* e : c.staleAtTarget)
             WriteBytes(ChangeExtension(target, e), Samples(2408, 9));
         doc().m_Rename = [&](const std::string& from, const std::string& to) {
@@ -352,13 +354,14 @@ TEST_F(DocumentFiles, TheSaveQuestionAsksUntilSavedOrGivenUp)
     EXPECT_FALSE(doc().IsModified());
     EXPECT_EQ(doc().GetFilename().utf8_string(), Out("kept.wav"));
 
-    // "No": the recording is given up (its file stays until the next recording).
+    // "No": the recording is given up (its file stays until the next recording), and is still
+    // the document's until another file is taken.
     MakeRecording();
     messages.messages.clear();
     messages.answers = {platform::IDNO};
     EXPECT_TRUE(doc().SaveModified());
     EXPECT_EQ(messages.messages.size(), 1u);
-    EXPECT_FALSE(doc().IsModified());
+    EXPECT_TRUE(doc().IsModified());
     EXPECT_TRUE(fs::exists(doc().m_Rec.TempFileName));
 }
 

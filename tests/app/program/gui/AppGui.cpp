@@ -17,6 +17,8 @@
 #include "support/SoundClients.h"
 #include "platform/ui/MessageBox.h"
 #include "app/frame/CMainFrame.h"
+#include "app/view/CPexamonView.h"
+#include "app/view/CPexamonViewCanvas.h"
 
 namespace apptest {
 
@@ -153,6 +155,37 @@ private:
 
 // Without a window manager the keys go to the window under the pointer. Each key waits for the
 // menu to open or close, however slowly the machine answers.
+bool ClickMarker(double fraction)
+{
+    CPexamonView* view = CPexamonApp::m_pView;
+    CPexamonViewCanvas* canvas = view ? view->GetCanvas() : nullptr;
+    if (!canvas)
+        return false;
+    wxPoint at;
+    int before;
+    {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        const CDraw3DWave& g = view->m_graph;
+        at = wxPoint(g.PaneLeft[0] + static_cast<int>((g.PaneRight[0] - g.PaneLeft[0]) * fraction),
+                     (g.PaneTop[0] + g.PaneBottom[0]) / 2);
+        before = g.MarkerTable.Count[0];
+    }
+    wxUIActionSimulator sim;
+    // The view takes the first moves over a new picture for the window appearing.
+    for (int dx : {-8, -4, 0}) {
+        const wxPoint p = canvas->ClientToScreen(wxPoint(at.x + dx, at.y));
+        sim.MouseMove(p.x, p.y);
+        Pump(60);
+    }
+    sim.MouseClick();
+    return PumpUntil(
+        [&] {
+            std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+            return view->m_graph.MarkerTable.Count[0] == before + 1;
+        },
+        3000);
+}
+
 bool ChooseFromMenu(char menu, char item, int id, char inSubmenu)
 {
     wxFrame* frame = g_app->MainFrame();

@@ -33,6 +33,10 @@ bool ChooseFromMenu(char menu, char item, int id = -1, char inSubmenu = 0);
 // The main window shown in front with the pointer over the window: the keys typed then reach it.
 void PointAt(wxWindow* window);
 
+// A real click of the left button in channel 1's pane of the shown file, at that fraction of the
+// pane's width, after the pointer has come there as a hand moves it: true when a marker was added.
+bool ClickMarker(double fraction);
+
 // The settings a sound test starts the program with, as a user would have left them: the
 // program's profile, the live sink and its monitor chosen, the recording file at tempWav.
 platform::Profile& LiveSoundSettings(const std::string& tempWav);

@@ -69,36 +69,7 @@ protected:
         const double rate = Doc().m_Wave.m_WaveFormat.nAvgBytesPerSec;
         ASSERT_TRUE(PumpUntil([&] { return Doc().m_Wave.m_RecordedBytes >= seconds * rate; }, 20000));
     }
-    // A real click of the left button in channel 1's pane, at that fraction of its width.
-    void ClickMarker(double fraction)
-    {
-        CPexamonViewCanvas* canvas = View().GetCanvas();
-        ASSERT_NE(canvas, nullptr);
-        wxPoint at;
-        int before;
-        {
-            std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
-            const CDraw3DWave& g = View().m_graph;
-            at = wxPoint(g.PaneLeft[0] + static_cast<int>((g.PaneRight[0] - g.PaneLeft[0]) * fraction),
-                         (g.PaneTop[0] + g.PaneBottom[0]) / 2);
-            before = g.MarkerTable.Count[0];
-        }
-        wxUIActionSimulator sim;
-        // The view takes the first moves over a new picture for the window appearing.
-        for (int dx : {-8, -4, 0}) {
-            const wxPoint p = canvas->ClientToScreen(wxPoint(at.x + dx, at.y));
-            sim.MouseMove(p.x, p.y);
-            Pump(60);
-        }
-        sim.MouseClick();
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
-                return View().m_graph.MarkerTable.Count[0] == before + 1;
-            },
-            3000))
-            << "the click put a marker";
-    }
+    void ClickMarker(double fraction) { ASSERT_TRUE(apptest::ClickMarker(fraction)) << "the click put a marker"; }
     MarkerTableRecord Markers() const
     {
         std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
@@ -219,7 +190,8 @@ TEST_F(AppRecordingFile, ARecordingFileMovedReplacedOrDeletedWhileRecordingIsTol
 }
 
 // A header that cannot be written, while recording or at the stop: told once, and the file is
-// not offered as good sound.
+// not offered as good sound; its sound is still there, so the next recording asks before it
+// writes over it.
 TEST_F(AppRecordingFile, ARecordingWhoseHeaderCannotBeWrittenIsToldOnceAndNotOffered)
 {
     struct Case {
@@ -244,8 +216,16 @@ TEST_F(AppRecordingFile, ARecordingWhoseHeaderCannotBeWrittenIsToldOnceAndNotOff
         const std::vector<std::string> texts = messages.Texts();
         ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
         EXPECT_NE(texts[0].find(c.told), std::string::npos) << texts[0];
-        EXPECT_FALSE(Doc().IsModified());
+        EXPECT_TRUE(Doc().IsModified());
         w.m_HeaderWriter = writer;
+        // Given up at the next start's question.
+        messages.messages.clear();
+        messages.answers = {platform::IDNO};
+        Record(0.2);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{kSaveQuestion});
+        messages.answers = {platform::IDNO};
+        Command(ID_STOP);
+        EXPECT_FALSE(Doc().IsModified());
     }
 }
 

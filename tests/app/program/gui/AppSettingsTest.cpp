@@ -1,16 +1,11 @@
 // The settings at the program's exit: two instances on one settings file keep each other's
 // changes, and the exit writes the file once.
-#include <chrono>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sstream>
 #include <sys/inotify.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "AppGui.h"
+#include "BuiltProgram.h"
 #include "CloseRequest.h"
 #include "platform/profile/Profile.h"
 #include "platform/wave/WaveFormat.h"
@@ -22,63 +17,9 @@
 #include "support/MessageCapture.h"
 #include "support/WaveFiles.h"
 
-extern char** environ;
-
 using apptest::App;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The built program, run in this test's environment (its settings and documents folders).
-class Program {
-public:
-    explicit Program(const std::string& file)
-    {
-        std::string exe = PEXAMON_BINARY_DIR "/Pexamon";
-        char* argv[] = {exe.data(), const_cast<char*>(file.c_str()), nullptr};
-        if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv, environ) != 0)
-            m_pid = -1;
-    }
-    ~Program()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    // Its main window, once shown (0 when it is not within ms).
-    unsigned long MainWindow(int ms)
-    {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < deadline) {
-            std::istringstream ids(testsupport::CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(m_pid) +
-                                                              " --name Pexamon 2>/dev/null"));
-            unsigned long id = 0;
-            if (ids >> id)
-                return id;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return 0;
-    }
-    // The exit status once it ended within ms, else -1.
-    int WaitForEnd(int ms)
-    {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-        while (m_pid > 0 && Clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
 
 void Command(int id)
 {
@@ -128,7 +69,7 @@ TEST(AppSettings, TwoInstancesOnOneSettingsFileKeepEachOthersChanges)
         const std::string opened = wave("ok.wav");
         const std::string mine = wave("mine.wav");
 
-        Program other(opened);
+        apptest::BuiltProgram other(opened);
         const unsigned long otherWindow = other.MainWindow(60000);
         ASSERT_NE(otherWindow, 0u);
         ASSERT_TRUE(session.Start(mine));

@@ -1,4 +1,5 @@
 // The main program's start-up and shut-down, its stored window place and its own commands.
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
@@ -19,7 +20,10 @@
 #include "app/document/CPexamonDoc.h"
 #include "app/CommandIds.h"
 #include "app/frame/CSliderBar.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/wave/WaveFormat.h"
 #include "support/MessageCapture.h"
+#include "support/WaveFiles.h"
 #include "support/WhenShown.h"
 #include "app/dialogs/CAsciiSaveDlg.h"
 #include "app/dialogs/CAutoBlankDlg.h"
@@ -146,6 +150,34 @@ TEST(AppStart, WindowPlaceAndRecentFilesComeBackAtTheNextStart)
     EXPECT_EQ(history->GetHistoryFile(0), "/tmp/newer.wav");
     EXPECT_EQ(history->GetMaxFiles(), 10u);
     EXPECT_EQ(history->GetBaseId(), ID_FILE_MRU_FILE1);
+}
+
+// The file chosen last is where the open dialog starts at the next start, with the blanks that
+// end its folder's name or its own.
+TEST(AppStart, TheOpenDialogStartsAtTheFileChosenLastBlanksAndAll)
+{
+    for (const char* name : {"rec /take ", "rec\t/take\t"}) {
+        SCOPED_TRACE(name);
+        apptest::Session session;
+        const std::string file = session.Dir().File(std::string("Documents/") + name);
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        testsupport::WriteWave(file, platform::MakePcmFormat(44100, 16, 2), std::vector<uint8_t>(44100 * 4));
+        platform::FileDialogRequest offered;
+        auto previous = platform::SetFileDialogPresenter([&](const platform::FileDialogRequest& r) {
+            offered = r;
+            return std::optional<std::string>(file);
+        });
+        ASSERT_TRUE(session.Start());
+        ASSERT_TRUE(apptest::ChooseFromMenu('f', 'o', ID_FILE_OPEN));
+        ASSERT_EQ(CPexamonApp::m_pDoc->m_CurrentPath, file);
+        session.Stop();
+
+        ASSERT_TRUE(session.Start());
+        ASSERT_TRUE(apptest::ChooseFromMenu('f', 'o', ID_FILE_OPEN));
+        EXPECT_EQ(offered.folder + "/" + offered.fileName, file);
+        session.Stop();
+        platform::SetFileDialogPresenter(previous);
+    }
 }
 
 TEST(AppCommands, LevelCommandsStartTheMixerBesideTheProgram)

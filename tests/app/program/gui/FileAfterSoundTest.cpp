@@ -36,6 +36,8 @@
 #include "support/CommandOutput.h"
 #include "support/LiveSinkSuite.h"
 #include "support/MessageCapture.h"
+#include "support/PicturePixels.h"
+#include "support/SoundClients.h"
 #include "support/WaveFiles.h"
 #include "support/WhenShown.h"
 
@@ -506,4 +508,101 @@ TEST_F(FileAfterSound, AZoomedDisplayCopiesAndLoopsTheSoundItDraws)
         Pump(200);
     }
     EXPECT_TRUE(messages.messages.empty());
+}
+
+namespace {
+
+// The rows of the window picture that the first channel's trace reaches: a flat line is one or two.
+int TraceRows()
+{
+    std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+    const testsupport::PicturePixels pixels(View().m_Picture.Surface());
+    const uint32_t trace = testsupport::Rgb(View().m_graph.SpecColor0);
+    int rows = 0;
+    for (int y = 0; y < pixels.height; y++)
+        for (int x = 0; x < pixels.width; x++)
+            if (pixels.At(x, y) == trace) {
+                rows++;
+                break;
+            }
+    return rows;
+}
+
+int TraceRowsRepainted()
+{
+    View().GetCanvas()->Refresh();
+    Pump(300);
+    return TraceRows();
+}
+
+} // namespace
+
+TEST_F(FileAfterSound, AZoomedRecordingStoppedShowsCopiesAndLoopsItsNewestSound)
+{
+    // A tone in the sink from before the recording to after it: every part of the take holds it.
+    const std::string sine = session.Dir().File("sine.wav");
+    ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + sine + " synth 60 sine 700 vol 0.5"), 0);
+    testsupport::ChildProcesses children;
+    ASSERT_TRUE(children.Spawn({"paplay", "--device=live", "--latency-msec=100", sine}));
+    ASSERT_TRUE(PumpUntil([] { return server->SinkHasInput("live"); }, 10000));
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(session.Start());
+    App().MainFrame()->SetSize(40, 40, 1000, 640);
+    Menu('v', 'w');
+    ASSERT_EQ(View().DisplayMode, 0);
+    CDraw3DWave& g = View().m_graph;
+    for (int i = 0; i < 5; i++) {
+        const double before = g.WaveRange;
+        HoldKey(WXK_UP, [&] { return g.WaveRange < before; }, wxMOD_CONTROL);
+    }
+    CWaveWnd& w = Doc().m_Wave;
+    Menu('s', 'r');
+    ASSERT_EQ(w.m_Recording, 1) << "the record item";
+    ASSERT_TRUE(PumpUntil([&] { return w.m_RecordedBytes >= 2 * w.m_WaveFormat.nAvgBytesPerSec; }, 20000));
+    ASSERT_GT(w.m_ShownOffset, 0) << "the zoomed waveform draws the newest part of its window";
+    messages.answers = {platform::IDNO};
+    Menu('s', 's');
+    ASSERT_EQ(w.m_Recording, 0) << "the stop item";
+    ASSERT_EQ(Doc().m_CurrentPath, session.Dir().File("temp.wav"));
+    const auto take = testsupport::ReadBytes(Doc().m_CurrentPath);
+    messages.messages.clear();
+
+    EXPECT_GT(TraceRowsRepainted(), 20) << "the tone is drawn, not a flat line";
+    // The picture ends at the take's end.
+    EXPECT_EQ(w.ShownStart() + w.m_ShownRange, w.m_DataLength);
+
+    const std::string copy = session.Dir().File("copy.wav");
+    CopyShownRangeTo(copy);
+    const auto copied = testsupport::ReadBytes(copy);
+    ASSERT_GT(copied.size(), 46u) << "the copy holds samples";
+    ASSERT_EQ(static_cast<int64_t>(copied.size()), 46 + w.m_ShownRange);
+    EXPECT_TRUE(std::equal(copied.begin() + 46, copied.end(), take.end() - w.m_ShownRange)) << "the take's newest samples";
+    // Eight-bit samples around 128: the tone, not silence.
+    const auto [low, high] = std::minmax_element(copied.begin() + 46, copied.end());
+    EXPECT_GT(*high - *low, 40);
+
+    // Loop play repeats that range: each buffer starts with it, and the position stays.
+    const int64_t position = w.m_Position;
+    ASSERT_TRUE(testsupport::XClicks({apptest::ToolCentre(App().MainFrame()->m_wndToolBar, ID_LOOP_PLAY)}));
+    ASSERT_TRUE(PumpUntil([&] { return w.m_Looping == 1; }, 3000));
+    const size_t head = std::min<size_t>(copied.size() - 46, static_cast<size_t>(w.m_BufferBytes));
+    for (int i = 0; i < w.m_BufferCount; i++)
+        EXPECT_TRUE(std::equal(copied.begin() + 46, copied.begin() + 46 + static_cast<std::ptrdiff_t>(head), w.m_Headers[i]->data))
+            << "buffer " << i;
+    Pump(500);
+    EXPECT_EQ(w.m_Looping, 1) << "the loop sounds on";
+    EXPECT_EQ(w.m_Position, position);
+    Menu('s', 's');
+    ASSERT_EQ(w.m_Looping, 0);
+
+    // Saved under a new name, the take is drawn at once.
+    const std::string saved = session.Dir().File("Documents/take.wav");
+    auto previous = platform::SetFileDialogPresenter(
+        [&](const platform::FileDialogRequest&) { return std::optional<std::string>(saved); });
+    Menu('f', 'a');
+    platform::SetFileDialogPresenter(previous);
+    ASSERT_EQ(Doc().m_CurrentPath, saved) << "the save as item";
+    Pump(300);
+    EXPECT_GT(TraceRows(), 20) << "the saved take is drawn without another paint";
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
 }

@@ -57,6 +57,7 @@ constexpr int kRate = 44100;
 // 1 s of tone, 1.5 s of silence; two markers on each channel beside it.
 constexpr int64_t kFrames = 5 * kRate;
 constexpr int64_t kMarks[2] = {30000, 150000};
+const char kSaveQuestion[] = "WAVE ﾌｧｲﾙ は保存されていません。\n保存しますか？";
 
 CPexamonDoc& Doc()
 {
@@ -115,6 +116,15 @@ void Drawn()
     Pump(50);
 }
 
+// The window manager's request to close the main window, this process's visible window.
+bool CloseAsTheWindowManagerDoes()
+{
+    std::istringstream ids(testsupport::CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(getpid()) +
+                                                      " --name Pexamon 2>/dev/null"));
+    unsigned long window = 0;
+    return (ids >> window) && apptest::SendCloseRequest(window);
+}
+
 struct Truth {
     std::string wave;            // the file shown
     std::vector<uint8_t> bytes;  // its bytes
@@ -141,6 +151,9 @@ std::vector<uint8_t> MarkerTableBytes(const MarkerTableRecord& t)
     return out;
 }
 
+// The stop item, once what it stops has ended.
+void Stop();
+
 class StateMatrix;
 using Action = std::function<void(StateMatrix&)>;
 
@@ -157,6 +170,7 @@ struct Column {
 class StateMatrix : public testsupport::LiveSinkSuite<::testing::TestWithParam<std::tuple<int, int>>> {
 public:
     static const std::vector<Row>& Rows();
+    static const std::vector<Row>& AllRows();
     static const std::vector<Column>& Columns();
 
     void SetUp() override
@@ -239,6 +253,15 @@ public:
         const double rate = Doc().m_Wave.m_WaveFormat.nAvgBytesPerSec;
         ASSERT_TRUE(PumpUntil([&] { return Doc().m_Wave.m_RecordedBytes >= seconds * rate; }, 20000)) << Told();
     }
+    // A second's recording, stopped and not saved: the document stays on the recording file.
+    void RecordAndGiveItUp()
+    {
+        Record(1.0);
+        messages.answers = {platform::IDNO};
+        Stop();
+        ASSERT_FALSE(Doc().IsModified()) << "recording " << Doc().m_Wave.m_Recording << Told();
+        Drawn();
+    }
     // The recording preset as the user chose it in the settings before this start.
     bool Start(int preset, const std::string& file)
     {
@@ -274,6 +297,23 @@ void Stop()
     Pump(200);
 }
 
+// Zoom into the waveform as a user does: three Ctrl+Up over the view.
+void ZoomTheWaveform()
+{
+    Menu('v', 'w', ID_WAVE_DISPLAY);
+    View().GetCanvas()->SetFocus();
+    apptest::PointAt(View().GetCanvas());
+    wxUIActionSimulator sim;
+    for (int i = 0; i < 3; i++) {
+        const double before = View().m_graph.WaveRange;
+        sim.KeyDown(WXK_UP, wxMOD_CONTROL);
+        EXPECT_TRUE(PumpUntil([&] { return View().m_graph.WaveRange != before; }, 3000)) << "Ctrl+Up zooms in";
+        sim.KeyUp(WXK_UP, wxMOD_CONTROL);
+        Pump(50);
+    }
+    Drawn();
+}
+
 const std::vector<Row>& StateMatrix::Rows()
 {
     static const std::vector<Row> rows = {
@@ -284,6 +324,28 @@ const std::vector<Row>& StateMatrix::Rows()
              Menu('v', 'f', ID_FFT_DISPLAY);
              Drawn();
              Open(m.stereo);
+         }},
+        // A recording kept unsaved with markers put on it, whose window's close the user refused
+        // at the question: the document stays modified, its markers shown and stored beside it.
+        {"ARefusedClose",
+         [](StateMatrix& m) {
+             ASSERT_TRUE(m.session.Start(m.stereo));
+             ASSERT_TRUE(Menu('v', 'w', ID_WAVE_DISPLAY));
+             m.Record(1.5);
+             m.messages.answers = {platform::IDCANCEL};
+             ASSERT_TRUE(Menu('s', 's', ID_STOP));
+             ASSERT_TRUE(Doc().IsModified()) << m.Told();
+             Drawn();
+             for (double at : {0.25, 0.5})
+                 ASSERT_TRUE(apptest::ClickMarker(at)) << "a click at " << at << " puts a marker";
+             m.messages.messages.clear();
+             m.messages.answers = {platform::IDCANCEL};
+             ASSERT_TRUE(CloseAsTheWindowManagerDoes());
+             ASSERT_TRUE(PumpUntil([&] { return !m.messages.messages.empty(); }, 5000)) << "the close asks";
+             Pump(300);
+             ASSERT_NE(App().MainFrame(), nullptr);
+             ASSERT_TRUE(Doc().IsModified());
+             ASSERT_EQ(Markers().Count[0], 2);
          }},
         {"MonitoringWithAMonoPreset",
          [](StateMatrix& m) {
@@ -319,11 +381,7 @@ const std::vector<Row>& StateMatrix::Rows()
         {"ARecordingNotSaved",
          [](StateMatrix& m) {
              ASSERT_TRUE(m.session.Start(m.stereo));
-             m.Record(1.0);
-             m.messages.answers = {platform::IDNO};
-             Stop();
-             ASSERT_FALSE(Doc().IsModified()) << "recording " << Doc().m_Wave.m_Recording << m.Told();
-             Drawn();
+             m.RecordAndGiveItUp();
          }},
         {"AfterPlay",
          [](StateMatrix& m) {
@@ -360,20 +418,53 @@ const std::vector<Row>& StateMatrix::Rows()
         {"AZoomedWaveform",
          [](StateMatrix& m) {
              ASSERT_TRUE(m.session.Start(m.stereo));
-             Menu('v', 'w', ID_WAVE_DISPLAY);
-             View().GetCanvas()->SetFocus();
-             apptest::PointAt(View().GetCanvas());
-             wxUIActionSimulator sim;
-             for (int i = 0; i < 3; i++) {
-                 const double before = View().m_graph.WaveRange;
-                 sim.KeyDown(WXK_UP, wxMOD_CONTROL);
-                 EXPECT_TRUE(PumpUntil([&] { return View().m_graph.WaveRange != before; }, 3000)) << "Ctrl+Up zooms in";
-                 sim.KeyUp(WXK_UP, wxMOD_CONTROL);
-                 Pump(50);
-             }
-             Drawn();
+             ZoomTheWaveform();
          }},
     };
+    return rows;
+}
+
+// The live sound differs from the picture before it: a recording stopped in a zoomed waveform,
+// and monitoring in another number of channels than the file shown, in a history display.
+const std::vector<Row>& LiveChangeRows()
+{
+    static const std::vector<Row> rows = {
+        {"AZoomedRecordingStopped",
+         [](StateMatrix& m) {
+             ASSERT_TRUE(m.session.Start());
+             ZoomTheWaveform();
+             m.RecordAndGiveItUp();
+         }},
+        {"AMonoFileThenMonitoringInStereoInTheChart",
+         [](StateMatrix& m) {
+             // A mono file with a pause in it, so that the blanks have something to find.
+             const std::string gap = m.session.Dir().File("gap.wav"), paused = m.session.Dir().File("Documents/paused.wav");
+             ASSERT_EQ(Sox("-n -r 22050 -c 1 -b 8 " + gap + " trim 0 1.5"), 0);
+             ASSERT_EQ(Sox(m.mono + " " + gap + " " + m.mono + " " + paused), 0);
+             ASSERT_TRUE(m.Start(CWaveWnd::PresetCd, paused));
+             Menu('v', 'm', ID_CHART_DISPLAY);
+             Drawn();
+             m.Monitor();
+         }},
+        {"AStereoFileThenMonitoringInMonoInThe3D",
+         [](StateMatrix& m) {
+             ASSERT_TRUE(m.Start(CWaveWnd::PresetTelephone, m.stereo));
+             Menu('v', '3', ID_3D_DISPLAY);
+             Drawn();
+             m.Monitor();
+         }},
+    };
+    return rows;
+}
+
+const std::vector<Row>& StateMatrix::AllRows()
+{
+    static const std::vector<Row> rows = [] {
+        std::vector<Row> all = Rows();
+        const std::vector<Row>& live = LiveChangeRows();
+        all.insert(all.end(), live.begin(), live.end());
+        return all;
+    }();
     return rows;
 }
 
@@ -397,15 +488,42 @@ double PeakHz(const std::vector<std::vector<double>>& rows, size_t column)
     return (*best)[0];
 }
 
+// A history display shows one pane a channel of the sound that runs, once a block has been drawn.
+// Loop play draws no live blocks: its picture is the range it repeats.
+void ExpectLivePanes()
+{
+    const int display = View().DisplayMode;
+    const CWaveWnd& w = Doc().m_Wave;
+    if ((display != 3 && display != 4) || !(w.m_Monitoring || w.m_Recording || w.m_Playing))
+        return;
+    const int channels = w.m_WaveFormat.nChannels;
+    auto panes = [] {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        const CDraw3DWave& g = View().m_graph;
+        return g.Box[0].YBackTop != g.Box[1].YBackTop ? 2 : 1;
+    };
+    auto blocks = [] {
+        std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
+        return View().m_graph.BlockCount;
+    };
+    const int before = blocks();
+    EXPECT_TRUE(PumpUntil([&] { return blocks() != before; }, 5000)) << "a live block is drawn";
+    EXPECT_EQ(panes(), channels) << "display " << display;
+}
+
 // Each display draws the file's own channels in the file's own format.
 void EveryDisplay(StateMatrix& m)
 {
+    if (m.Running())
+        ExpectLivePanes();
     const std::pair<char, int> displays[] = {
         {'w', ID_WAVE_DISPLAY}, {'f', ID_FFT_DISPLAY}, {'l', ID_WAVELET_DISPLAY}, {'3', ID_3D_DISPLAY}, {'m', ID_CHART_DISPLAY}};
     for (auto [item, id] : displays) {
         SCOPED_TRACE(std::string("display ") + item);
         EXPECT_TRUE(Menu('v', item, id));
         Drawn();
+        if (m.Running())
+            ExpectLivePanes();
         std::lock_guard<std::recursive_mutex> hold(CPexamonApp::m_csDraw);
         const CDraw3DWave& g = View().m_graph;
         if (!m.Running()) {
@@ -574,20 +692,19 @@ void QuitAndStartAgain(StateMatrix& m, bool byMenu)
 {
     const MarkerTableRecord shown = Markers();
     const bool running = m.Running();
+    // A document left unsaved is asked for, and given up.
+    const bool asks = Doc().IsModified();
+    if (asks)
+        m.messages.answers = {platform::IDNO};
     if (byMenu) {
         ASSERT_TRUE(Menu('f', 'x', ID_APP_EXIT));
     } else {
-        // The main window as the window manager knows it: this process's visible window.
-        std::istringstream ids(testsupport::CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(getpid()) +
-                                                          " --name Pexamon 2>/dev/null"));
-        unsigned long window = 0;
-        ASSERT_TRUE(ids >> window);
-        ASSERT_TRUE(apptest::SendCloseRequest(window));
+        ASSERT_TRUE(CloseAsTheWindowManagerDoes());
     }
     ASSERT_TRUE(PumpUntil([] { return App().MainFrame() == nullptr; }, 10000)) << "the program ends";
     m.session.Stop();
     ExpectNothingOfTheUsersChanged(m);
-    EXPECT_TRUE(m.messages.messages.empty()) << m.messages.messages.front().text;
+    EXPECT_EQ(m.messages.Texts(), asks ? std::vector<std::string>{kSaveQuestion} : std::vector<std::string>{});
     ASSERT_TRUE(m.session.Start(m.truth.wave));
     ASSERT_EQ(Doc().m_CurrentPath, m.truth.wave);
     const MarkerTableRecord loaded = Markers();
@@ -608,6 +725,82 @@ void QuitAndStartAgain(StateMatrix& m, bool byMenu)
     ExpectNothingOfTheUsersChanged(m);
 }
 
+std::vector<uint8_t> ReadOrNone(const std::string& path)
+{
+    return fs::exists(path) ? testsupport::ReadBytes(path) : std::vector<uint8_t>();
+}
+
+// A folder nothing can be made in, also by the superuser, while this lives.
+struct ReadOnlyFolder {
+    explicit ReadOnlyFolder(std::string p) : path(std::move(p))
+    {
+        fs::create_directories(path);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        if (::geteuid() == 0)
+            EXPECT_EQ(std::system(("chattr +i '" + path + "'").c_str()), 0);
+    }
+    ~ReadOnlyFolder()
+    {
+        if (::geteuid() == 0)
+            std::system(("chattr -i '" + path + "'").c_str());
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+    }
+    std::string path;
+};
+
+// Save As through the menu, the save dialog given the name. A name that would write over the
+// sound shown, the next recording's file or a marker file is refused, as is a folder that takes
+// no file; anything else gets the sound (the recording file moved, any other file copied) and the
+// markers as shown, and the file saved from keeps what it had.
+void SaveAs(StateMatrix& m, const std::string& target)
+{
+    const std::string recordingFile = m.session.Dir().File("temp.wav");
+    const std::string targetMarkers = fs::path(target).replace_extension(".mkf").string();
+    const std::string extension = fs::path(target).extension().string();
+    const bool refused = target == m.truth.wave || target == recordingFile || extension == ".tim" ||
+                         extension == ".mkf" || target.find("/readonly/") != std::string::npos;
+    const MarkerTableRecord shown = Markers();
+    const auto targetBefore = ReadOrNone(target), targetMarkersBefore = ReadOrNone(targetMarkers);
+    auto previous = platform::SetFileDialogPresenter(
+        [&](const platform::FileDialogRequest&) { return std::optional<std::string>(target); });
+    const bool ran = Menu('f', 'a', ID_FILE_SAVE_AS);
+    platform::SetFileDialogPresenter(previous);
+    Pump(200);
+    if (m.Running() || refused) {
+        if (!m.Running()) {
+            EXPECT_TRUE(ran);
+            const std::vector<std::string> texts = m.messages.Texts();
+            ASSERT_EQ(texts.size(), 1u) << m.Told();
+            EXPECT_TRUE(texts[0].rfind("保存できません。", 0) == 0 || texts[0].rfind("ファイルの保存でエラー", 0) == 0)
+                << texts[0];
+        }
+        EXPECT_EQ(ReadOrNone(target), targetBefore) << "nothing is written";
+        EXPECT_EQ(ReadOrNone(targetMarkers), targetMarkersBefore);
+        EXPECT_EQ(MarkerTableBytes(Markers()), MarkerTableBytes(shown));
+        return;
+    }
+    ASSERT_TRUE(ran) << "enabled with a file loaded while no sound runs";
+    EXPECT_TRUE(m.messages.messages.empty()) << m.Told();
+    ASSERT_EQ(Doc().m_CurrentPath, target);
+    EXPECT_EQ(ReadOrNone(target), m.truth.bytes);
+    m.ExpectFormatOf(target);
+    const bool anyMarkers = shown.Count[0] > 0 || shown.Count[1] > 0 || !m.truth.markers.empty();
+    EXPECT_EQ(ReadOrNone(targetMarkers), anyMarkers ? MarkerTableBytes(shown) : std::vector<uint8_t>())
+        << "the markers shown go with the sound";
+    EXPECT_EQ(MarkerTableBytes(Markers()), MarkerTableBytes(shown)) << "and stay shown";
+    if (m.truth.wave == recordingFile) {
+        EXPECT_FALSE(fs::exists(recordingFile)) << "the recording was moved";
+        EXPECT_FALSE(fs::exists(m.MarkerFile()));
+    } else {
+        EXPECT_EQ(ReadOrNone(m.truth.wave), m.truth.bytes) << "the file saved from is not written";
+        EXPECT_EQ(ReadOrNone(m.MarkerFile()), m.truth.markers);
+    }
+    // The document is on the saved file now: the checks after the step look there.
+    m.truth.wave = target;
+    m.truth.markers = ReadOrNone(targetMarkers);
+}
+
 const std::vector<Column>& StateMatrix::Columns()
 {
     static const std::vector<Column> columns = {
@@ -624,6 +817,10 @@ const std::vector<Column>& StateMatrix::Columns()
              const bool running = m.Running();
              if (running)
                  Stop();
+             // A document left unsaved is asked for, and given up.
+             const bool asks = Doc().IsModified();
+             if (asks)
+                 m.messages.answers = {platform::IDNO};
              Open(m.mono);
              ASSERT_EQ(Doc().m_CurrentPath, m.mono);
              EXPECT_EQ(Markers().Count[0], 0) << "the other file has none";
@@ -631,10 +828,22 @@ const std::vector<Column>& StateMatrix::Columns()
              if (!running) {
                  EXPECT_EQ(MarkerTableBytes(Markers()), MarkerTableBytes(shown)) << "the markers shown before come back";
              }
-             EXPECT_TRUE(m.messages.messages.empty()) << m.messages.messages.front().text;
+             EXPECT_EQ(m.messages.Texts(), asks ? std::vector<std::string>{kSaveQuestion} : std::vector<std::string>{});
          }},
         {"QuitByTheMenu", [](StateMatrix& m) { QuitAndStartAgain(m, true); }},
         {"CloseTheWindow", [](StateMatrix& m) { QuitAndStartAgain(m, false); }},
+        {"SaveAsTheOpenFile", [](StateMatrix& m) { SaveAs(m, m.truth.wave); }},
+        {"SaveAsTheRecordingFile", [](StateMatrix& m) { SaveAs(m, m.session.Dir().File("temp.wav")); }},
+        {"SaveAsANameEndingInTim", [](StateMatrix& m) { SaveAs(m, m.session.Dir().File("Documents/take.tim")); }},
+        {"SaveAsTheOpenFilesMarkerFile", [](StateMatrix& m) { SaveAs(m, m.MarkerFile()); }},
+        {"SaveAsAnExistingFile", [](StateMatrix& m) { SaveAs(m, m.mono); }},
+        {"SaveAsInAReadOnlyFolder",
+         [](StateMatrix& m) {
+             ReadOnlyFolder folder(m.session.Dir().File("Documents/readonly"));
+             SaveAs(m, folder.path + "/take.wav");
+         }},
+        {"SaveAsANameWithSpaces", [](StateMatrix& m) { SaveAs(m, m.session.Dir().File("Documents/my take 2.wav")); }},
+        {"SaveAsAJapaneseName", [](StateMatrix& m) { SaveAs(m, m.session.Dir().File("Documents/録音 テイク.wav")); }},
     };
     return columns;
 }
@@ -643,7 +852,7 @@ const std::vector<Column>& StateMatrix::Columns()
 
 TEST_P(StateMatrix, Then)
 {
-    const Row& row = Rows()[std::get<0>(GetParam())];
+    const Row& row = AllRows()[std::get<0>(GetParam())];
     const Column& column = Columns()[std::get<1>(GetParam())];
     row.enter(*this);
     ASSERT_FALSE(HasFatalFailure());
@@ -655,9 +864,9 @@ TEST_P(StateMatrix, Then)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequence, StateMatrix,
-                         ::testing::Combine(::testing::Range(0, static_cast<int>(StateMatrix::Rows().size())),
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(StateMatrix::AllRows().size())),
                                             ::testing::Range(0, static_cast<int>(StateMatrix::Columns().size()))),
                          [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
-                             return std::string(StateMatrix::Rows()[std::get<0>(info.param)].name) + "_" +
+                             return std::string(StateMatrix::AllRows()[std::get<0>(info.param)].name) + "_" +
                                     StateMatrix::Columns()[std::get<1>(info.param)].name;
                          });
