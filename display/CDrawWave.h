@@ -176,6 +176,10 @@ public:
     int64_t CenterOnSample(int64_t sample, int c);
 
     // The marker files beside the WAVE file (CDrawWaveMarkers.cpp).
+    // The name of the marker file with that extension ("mkf" or "tim") of the WAVE file at wave:
+    // its extension replaced, unless the sound itself carries that extension, whose marker file
+    // then gets it added, so that no marker file is ever the sound it belongs to.
+    static std::string MarkerFileBeside(const std::string& wave, const std::string& extension);
     int GetMarkerFilePath(std::string& path) const;
     void LoadMarkers(int flag);
     int SaveMarkers();

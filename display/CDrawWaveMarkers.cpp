@@ -32,18 +32,24 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "marker files are littl
 
 } // namespace
 
+std::string CDrawWave::MarkerFileBeside(const std::string& wave, const std::string& extension)
+{
+    // Only the WAVE file's own extension is replaced: a dot in a folder's name changes nothing.
+    const std::string path = ChangeExtension(wave, extension);
+    return path == wave ? wave + "." + extension : path;
+}
+
 int CDrawWave::GetMarkerFilePath(std::string& path) const
 {
     std::string wave;
     if (!GetWavePath(wave))
         return 0;
-    // Only the WAVE file's own extension is replaced: a dot in a folder's name changes nothing.
-    const std::string mkf = ChangeExtension(wave, "mkf");
+    const std::string mkf = MarkerFileBeside(wave, "mkf");
     if (Exists(mkf)) {
         path = mkf;
         return 1;
     }
-    const std::string tim = ChangeExtension(wave, "tim");
+    const std::string tim = MarkerFileBeside(wave, "tim");
     path = Exists(tim) ? tim : mkf;
     return 1;
 }
@@ -170,10 +176,11 @@ int CDrawWave::SaveMarkers()
         // Compared with the file it would write, which is the one beside the sound shown now, not
         // the one the table was last read from or written to (the sound may have moved since).
         MarkerDragState = 0;
-        if (!GetMarkerFilePath(path) || MarkerFileHoldsTable(path))
+        std::string wave;
+        if (!GetMarkerFilePath(path) || MarkerFileHoldsTable(path) || !GetWavePath(wave))
             return 1;
         // A table read from a ".tim" file is written as ".mkf", which is read first from then on.
-        path = ChangeExtension(path, "mkf");
+        path = MarkerFileBeside(wave, "mkf");
         if (WriteMarkerFile(path)) {
             MarkerPath = path;
             return 1;

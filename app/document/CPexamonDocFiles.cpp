@@ -120,8 +120,8 @@ bool CPexamonDoc::OnSaveDocument(const wxString& wxPath)
     // sound it came from: the markers that go with it would overwrite a sound.
     const std::string extension = GetExtension(target);
     if (extension == kMarkerExt || extension == kOldMarkerExt ||
-        SameFile(ChangeExtension(target, kMarkerExt), m_CurrentPath) ||
-        SameFile(ChangeExtension(target, kOldMarkerExt), m_CurrentPath)) {
+        SameFile(CDrawWave::MarkerFileBeside(target, kMarkerExt), m_CurrentPath) ||
+        SameFile(CDrawWave::MarkerFileBeside(target, kOldMarkerExt), m_CurrentPath)) {
         Tell("保存できません。保存先のファイル名はマーカーファイルの名前です。");
         return false;
     }
@@ -163,7 +163,7 @@ bool CPexamonDoc::SaveMarkersWith(const std::string& source, const std::string& 
     if (asStored)
         return SaveMarkerFileWith(source, target, move);
     // The table holds edits its marker file has not: the table itself goes with the sound.
-    const std::string to = ChangeExtension(target, kMarkerExt);
+    const std::string to = CDrawWave::MarkerFileBeside(target, kMarkerExt);
     if (!view->m_graph.WriteMarkerFile(to)) {
         CDrawWave::TellMarkerFileNotSaved(to);
         return false;
@@ -284,15 +284,15 @@ bool CPexamonDoc::SaveMarkerFileWith(const std::string& source, const std::strin
     auto exists = [&st](const std::string& p) { return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode); };
     // The marker file the source's markers are read from, and its name beside the target.
     std::string ext = kMarkerExt;
-    if (!exists(ChangeExtension(source, ext)))
-        ext = exists(ChangeExtension(source, kOldMarkerExt)) ? kOldMarkerExt : std::string();
+    if (!exists(CDrawWave::MarkerFileBeside(source, ext)))
+        ext = exists(CDrawWave::MarkerFileBeside(source, kOldMarkerExt)) ? kOldMarkerExt : std::string();
     // Marker files left beside the target belong to the sound it replaced.
     if (ext.empty()) {
         RemoveMarkerFiles(target);
         return false;
     }
-    const std::string from = ChangeExtension(source, ext);
-    const std::string to = ChangeExtension(target, ext);
+    const std::string from = CDrawWave::MarkerFileBeside(source, ext);
+    const std::string to = CDrawWave::MarkerFileBeside(target, ext);
     auto tell = [&] {
         CDrawWave::TellMarkerFileNotSaved(to);
         return false;
@@ -329,7 +329,7 @@ void CPexamonDoc::RemoveMarkerFiles(const std::string& wave, const std::string& 
 {
     for (const char* e : {kMarkerExt, kOldMarkerExt})
         if (e != exceptExtension)
-            ::unlink(ChangeExtension(wave, e).c_str());
+            ::unlink(CDrawWave::MarkerFileBeside(wave, e).c_str());
 }
 
 bool CPexamonDoc::SaveModified()

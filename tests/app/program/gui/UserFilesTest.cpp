@@ -264,6 +264,49 @@ TEST_F(UserFiles, ASaveUnderANewNameTakesTheMarkersAsShown)
     EXPECT_EQ(testsupport::ReadBytes(toneMarkers), three) << "the file saved from is not written";
 }
 
+// A sound whose own name ends in .mkf or .tim keeps its marker file beside it under its whole
+// name with the extension added: marking it, saving it elsewhere and recording into a recording
+// file of such a name never write a marker table over the sound.
+TEST_F(UserFiles, ASoundNamedLikeAMarkerFileIsNeverItsOwnMarkerFile)
+{
+    const std::pair<const char*, const char*> sounds[] = {{"take.mkf", "take.mkf.mkf"}, {"take.tim", "take.mkf"}};
+    for (auto [name, markerName] : sounds) {
+        SCOPED_TRACE(name);
+        // Each in a folder of its own: take.mkf would be the marker file of a take.tim beside it.
+        const std::string wave = session.Dir().File(std::string(name) + "/" + name);
+        fs::create_directories(fs::path(wave).parent_path());
+        ASSERT_EQ(std::system(("sox -D -q '" + tone + "' -t wav '" + wave + "'").c_str()), 0);
+        const Bytes sound = testsupport::ReadBytes(wave);
+        Start(wave);
+        Mark({0.5});
+        EXPECT_EQ(testsupport::ReadBytes(wave), sound) << "the sound is not written over";
+        EXPECT_EQ(ReadOrNone((fs::path(wave).parent_path() / markerName).string()), TableBytes(Markers()));
+        const std::string copy = Out(std::string(name) + ".wav");
+        SaveAs(copy);
+        EXPECT_EQ(testsupport::ReadBytes(copy), sound);
+        EXPECT_EQ(testsupport::ReadBytes(wave), sound) << "the sound saved from stays whole";
+        EXPECT_EQ(ReadOrNone(fs::path(copy).replace_extension(".mkf").string()), TableBytes(Markers()));
+        session.Stop();
+    }
+    // A recording file named so: a record start clears its old marker files, not itself.
+    const std::string rec = session.Dir().File("rec.mkf");
+    apptest::LiveSoundSettings(rec);
+    Start();
+    Record(0.5);
+    messages.answers = {platform::IDCANCEL};
+    ASSERT_TRUE(apptest::ChooseFromMenu('s', 's', ID_STOP));
+    ASSERT_EQ(Doc().m_CurrentPath, rec);
+    Pump(300);
+    Mark({0.5});
+    EXPECT_EQ(ReadOrNone(rec + ".mkf"), TableBytes(Markers()));
+    messages.answers = {platform::IDNO};
+    Record(0.5);
+    ASSERT_TRUE(apptest::ChooseFromMenu('s', 's', ID_STOP));
+    Pump(300);
+    EXPECT_GT(fs::file_size(rec), 44u) << "the new recording is in its file";
+    EXPECT_FALSE(fs::exists(rec + ".mkf")) << "the old recording's markers went with it";
+}
+
 // The wavelet filter of the recording in place, and a record start that fails after the
 // recording was given up at its question: the table stays the recording's, and a start that
 // failed leaves the recording still to be asked for.
