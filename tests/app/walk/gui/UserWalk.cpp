@@ -718,7 +718,10 @@ void UserWalk::Check(Step& s)
                       std::to_string(w.m_DataLength.load()));
             return;
         }
-        if (w.m_DataLength > 0 && (w.ShownStart() >= w.m_DataLength || w.m_ShownRange <= 0)) {
+        // Once sound stops, the picture it leaves is sound of the file (a wind or a zoom may
+        // later take the picture past its end).
+        const bool stopped = s.runningBefore;
+        if (stopped && w.m_DataLength > 0 && (w.ShownStart() >= w.m_DataLength || w.m_ShownRange <= 0)) {
             Violation("the shown range starts at " + std::to_string(w.ShownStart()) + " for " +
                       std::to_string(w.m_ShownRange.load()) + " bytes, past the data of " + std::to_string(w.m_DataLength.load()));
             return;
@@ -747,8 +750,12 @@ void UserWalk::SoundCommand(Step& s, char item, int id)
     s.settings = id == ID_RECORD || id == ID_STOP;
     if (!Menu('s', item, id))
         return;
-    // A start is not waited for: the user goes on while the sound begins.
-    if (id == ID_STOP)
+    // A start is not waited for, as the user goes on while the sound begins; only a recording
+    // has begun to hold sound first, so that its stop has a picture to keep.
+    const CWaveWnd& w = Doc()->m_Wave;
+    if (id == ID_RECORD && w.m_Recording)
+        PumpUntil([&] { return w.m_RecordedBytes > 0; }, 5000);
+    else if (id == ID_STOP)
         PumpUntil([&] { return !Running(); }, 5000);
 }
 
