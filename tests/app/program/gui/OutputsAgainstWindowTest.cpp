@@ -87,19 +87,16 @@ std::vector<Pane> FindPanes(const Output& o)
     std::vector<Run> runs;
     for (int x = 0; x < w; ++x) {
         // A curve drawn over the edge, or crossing it, does not end it.
-        int start = -1, last = -1, lines = 0;
+        int start = -1, last = -1;
         for (int y = 0; y <= h; ++y) {
             const bool line = y < h && o.Line(x, y);
             const bool on = line || (y < h && (o.Curve(x, y) || (o.paper && o.Lum(x, y) < 150)));
-            if (on && start < 0) {
+            if (on && start < 0)
                 start = y;
-                lines = 0;
-            }
             if (on)
                 last = y;
-            lines += line;
             if (start >= 0 && (y == h || y - last > 6)) {
-                if (last - start >= h / 25 && lines * 10 >= (last - start) * 3)
+                if (last - start >= h / 25)
                     runs.push_back({x, start, last});
                 start = -1;
             }
@@ -109,7 +106,7 @@ std::vector<Pane> FindPanes(const Output& o)
     auto edge = [&](int x, int y) { return o.Line(x, y) || o.Curve(x, y); };
     // The top edge runs to the right edge; the bottom edge is the last row under the run that
     // is a line all across (curves drawn over the left edge may end the run early). Runs with
-    // no wide top edge are letters or ticks.
+    // no wide top edge are letters, ticks or a colour scale.
     auto paneOf = [&](const Run& r) {
         Pane p{r.x, r.x, r.top, r.bottom};
         for (int gap = 0; p.right + 1 < w && gap <= 2; ++p.right)
@@ -133,9 +130,10 @@ std::vector<Pane> FindPanes(const Output& o)
         const Pane p = paneOf(r);
         if (p.right - p.left < w / 8)
             continue;
+        // A curve along the edge just inside a pane starts a run of its own.
         bool known = false;
         for (const Pane& q : panes)
-            known = known || std::abs(q.top - p.top) <= 2;
+            known = known || (p.top >= q.top - 2 && p.bottom <= q.bottom + 2);
         if (known)
             continue;
         left = left < 0 ? r.x : left;
@@ -268,7 +266,18 @@ Layout Measure(const Output& o)
         // belongs to the pane above.
         const int above = k == 0 ? 0 : (l.panes[k - 1].bottom + p.top) / 2;
         std::vector<double> rows = InkRows(o, 0, p.left - 2, above, p.bottom);
-        for (double y : InkRows(o, p.right + 2, w - 1, above, p.bottom))
+        // Right of the pane up to the next frame line (the wavelet display has panes side by side).
+        int next = p.right + 2;
+        for (; next < w; ++next) {
+            int run = 0, longest = 0;
+            for (int y = p.top; y <= p.bottom; ++y) {
+                run = o.Line(next, y) ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            if (longest > (p.bottom - p.top) / 2)
+                break;
+        }
+        for (double y : InkRows(o, p.right + 2, next - 3, above, p.bottom))
             rows.push_back(y);
         l.levelRows.push_back(rows);
         // Between two panes the labels of the upper one lie in the upper half; the text nearest
@@ -298,8 +307,7 @@ std::string Join(const std::vector<double>& v)
 // How closely an output's positions follow the window's. Every one of the window's has one of
 // the output's and the other way round (the window's own pixels); or half of the fewer have their
 // match at least, and few of the output's have none (an output of other proportions has room for
-// other labels); or not compared (a crowded axis, where which of the labels tried at every step
-// fit is the font's proportion to the pane).
+// other labels); or not compared (an axis that does not follow the frame).
 enum class Match { Every, Most, None };
 
 // The window's positions against the output's put over the window by the pane's frame, each
@@ -523,8 +531,10 @@ struct Row {
     int twoChannels = 0; // 2ChMethod
     int axis = 0;        // FFTMemFlag
     int spector = 0;     // octave bands
-    // A label is tried at every semitone: which of them fit is the font's proportion to the pane.
-    bool crowdedAxis = false;
+    // The axis under the pane does not follow its frame: a label is tried at every semitone (which
+    // of them fit is the font's proportion to the pane), or the chart's time runs one column of
+    // dots a block.
+    bool axisOffFrame = false;
 };
 
 class OutputsAgainstWindow : public ::testing::TestWithParam<Row> {};
@@ -565,7 +575,7 @@ TEST_P(OutputsAgainstWindow, EveryOutputHasTheWindowsGridAndLabels)
         ASSERT_TRUE(outputs[i].image.IsOk()) << outputs[i].name;
         const Match labels = i == 1 ? Match::Every : Match::Most;
         Compare(window, Measure(outputs[i]), outputs[i].name, labels,
-                row.crowdedAxis && labels != Match::Every ? Match::None : labels);
+                row.axisOffFrame && labels != Match::Every ? Match::None : labels);
     }
 }
 
@@ -579,6 +589,7 @@ const Row kRows[] = {
     {"octave 1-1", 1, 0, 0, 1, 1},
     {"octave 1-3", 1, 0, 0, 1, 2},
     {"octave 1-12", 1, 0, 0, 1, 3},
+    {"chart", 4, 0, 0, 0, 0, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, OutputsAgainstWindow, ::testing::ValuesIn(kRows),
