@@ -104,23 +104,70 @@ std::vector<Pane> FindPanes(const Output& o)
     }
     std::vector<Pane> panes;
     auto edge = [&](int x, int y) { return o.Line(x, y) || o.Curve(x, y); };
-    // The top edge runs to the right edge; the bottom edge is the last row under the run that
-    // is a line all across (curves drawn over the left edge may end the run early). Runs with
-    // no wide top edge are letters, ticks or a colour scale.
-    auto paneOf = [&](const Run& r) {
-        Pane p{r.x, r.x, r.top, r.bottom};
-        for (int gap = 0; p.right + 1 < w && gap <= 2; ++p.right)
-            gap = edge(p.right + 1, p.top) ? 0 : gap + 1;
-        p.right -= 3;
-        while (p.right > p.left && !o.Line(p.right, p.top))
-            --p.right;
-        for (int y = r.bottom; y < std::min(h, r.bottom + h / 20) && edge(p.left, y); ++y) {
-            int on = 0;
-            for (int x = p.left; x <= p.right; ++x)
-                on += edge(x, y);
-            if (on * 10 >= (p.right - p.left + 1) * 9)
-                p.bottom = y;
+    auto across = [&](const Pane& p, int y) {
+        int on = 0;
+        for (int x = p.left; x <= p.right; ++x)
+            on += edge(x, y);
+        return on * 10 >= (p.right - p.left + 1) * 9;
+    };
+    // The top edge runs to the right edge, a curve drawn over it too.
+    auto rightOf = [&](int left, int top) {
+        int right = left;
+        for (int gap = 0; right + 1 < w && gap <= 2; ++right)
+            gap = edge(right + 1, top) ? 0 : gap + 1;
+        right -= 3;
+        while (right > left && !o.Line(right, top))
+            --right;
+        return right;
+    };
+    // The frame line all across nearest to y within a few rows from it, in steps of step.
+    auto acrossNear = [&](const Pane& p, int y, int step) {
+        for (int i = 0; i < 3; ++i, y += step)
+            if (y >= 0 && y < h && across(p, y))
+                return y;
+        return -1;
+    };
+    // Panes stacked a few rows apart (the wavelet's bands) make one run: they part where the
+    // left edge breaks between a frame line all across and the next one (the edge may stand a
+    // row past the line, and the line be drawn soft on two rows).
+    auto split = [&](const Pane& whole) {
+        std::vector<Pane> parts;
+        Pane p = whole;
+        for (int y = p.top + 2; y < whole.bottom - 2; ++y) {
+            const int bottom = acrossNear(p, y - 1, -1);
+            if (edge(p.left, y) || bottom < 0)
+                continue;
+            int next = y;
+            while (next < whole.bottom && !edge(p.left, next))
+                ++next;
+            const int top = acrossNear(p, next, 1);
+            if (next - y > 8 || top < 0)
+                continue;
+            parts.push_back({p.left, p.right, p.top, bottom});
+            p.top = top;
+            y = top + 1;
         }
+        parts.push_back(p);
+        // A curve over the top edge of one of them may hide its right end: they all end where
+        // most of their top edges do.
+        if (parts.size() > 2) {
+            std::vector<int> rights;
+            for (const Pane& part : parts)
+                rights.push_back(rightOf(part.left, part.top));
+            std::nth_element(rights.begin(), rights.begin() + rights.size() / 2, rights.end());
+            for (Pane& part : parts)
+                part.right = rights[rights.size() / 2];
+        }
+        return parts;
+    };
+    // The bottom edge is the last row under the run that is a line all across (curves drawn
+    // over the left edge may end the run early). Runs with no wide top edge are letters, ticks
+    // or a colour scale.
+    auto paneOf = [&](const Run& r) {
+        Pane p{r.x, rightOf(r.x, r.top), r.top, r.bottom};
+        for (int y = r.bottom; y < std::min(h, r.bottom + h / 20) && edge(p.left, y); ++y)
+            if (across(p, y))
+                p.bottom = y;
         return p;
     };
     int left = -1;
@@ -137,7 +184,8 @@ std::vector<Pane> FindPanes(const Output& o)
         if (known)
             continue;
         left = left < 0 ? r.x : left;
-        panes.push_back(p);
+        for (const Pane& part : split(p))
+            panes.push_back(part);
     }
     std::sort(panes.begin(), panes.end(), [](const Pane& a, const Pane& b) { return a.top < b.top; });
     return panes;
@@ -343,8 +391,10 @@ void ExpectSame(const std::string& what, std::vector<double> window, std::vector
     EXPECT_TRUE(same) << what << ": window at" << Join(window) << ", output at" << Join(output);
 }
 
-// labels: how closely the labels follow; axis: the same for the axis under a pane.
-void Compare(const Layout& window, const Layout& out, const std::string& name, Match labels, Match axis)
+// labels: how closely the labels follow; axis: the same for the axis under a pane; levels: the
+// same for the level labels beside it.
+void Compare(const Layout& window, const Layout& out, const std::string& name, Match labels, Match axis,
+             Match levels)
 {
     ASSERT_FALSE(window.panes.empty()) << "the window shows no pane";
     auto panes = [](const Layout& l) {
@@ -365,7 +415,7 @@ void Compare(const Layout& window, const Layout& out, const std::string& name, M
         ExpectSame(pane + ", grid columns", window.gridColumns[k], out.gridColumns[k], a.left, a.right, b.left,
                    b.right, 2, a.left, a.right, axis);
         ExpectSame(pane + ", level labels", window.levelRows[k], out.levelRows[k], a.top, a.bottom, b.top, b.bottom,
-                   3, -1e9, 1e9, labels);
+                   3, -1e9, 1e9, levels);
         ExpectSame(pane + ", axis labels", window.axisColumns[k], out.axisColumns[k], a.left, a.right, b.left,
                    b.right, 3, -1e9, 1e9, axis);
         ExpectSame(pane + ", legend", window.legends[k], out.legends[k], a.left, a.right, b.left, b.right, 3, -1e9,
@@ -535,6 +585,9 @@ struct Row {
     // of them fit is the font's proportion to the pane), or the chart's time runs one column of
     // dots a block.
     bool axisOffFrame = false;
+    // The level labels stand one line of the font inside the pane's top and bottom edges, so on
+    // a page, whose panes are tall beside the font, they do not follow the frame.
+    bool levelsOffFrame = false;
 };
 
 class OutputsAgainstWindow : public ::testing::TestWithParam<Row> {};
@@ -575,7 +628,8 @@ TEST_P(OutputsAgainstWindow, EveryOutputHasTheWindowsGridAndLabels)
         ASSERT_TRUE(outputs[i].image.IsOk()) << outputs[i].name;
         const Match labels = i == 1 ? Match::Every : Match::Most;
         Compare(window, Measure(outputs[i]), outputs[i].name, labels,
-                row.axisOffFrame && labels != Match::Every ? Match::None : labels);
+                row.axisOffFrame && labels != Match::Every ? Match::None : labels,
+                row.levelsOffFrame && outputs[i].paper ? Match::None : labels);
     }
 }
 
@@ -590,6 +644,7 @@ const Row kRows[] = {
     {"octave 1-3", 1, 0, 0, 1, 2},
     {"octave 1-12", 1, 0, 0, 1, 3},
     {"chart", 4, 0, 0, 0, 0, true},
+    {"wavelet", 2, 0, 0, 0, 0, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, OutputsAgainstWindow, ::testing::ValuesIn(kRows),
