@@ -3,7 +3,8 @@
 // (as pdftoppm renders it). Each output is put over the window's size by its panes' frames (the
 // picture and the page keep their own margins), and then its grid lines stand where the window's
 // do and it has the window's labels, each centred where the window's is: the level labels by
-// their rows, the axis labels under a pane by their columns.
+// their rows, the axis labels under a pane by their columns. The live spectrum is taken of the
+// picture that the stop of a monitored tone leaves.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -20,14 +21,17 @@
 
 #include "AppGui.h"
 #include "app/CommandIds.h"
+#include "app/document/CPexamonDoc.h"
 #include "app/frame/CMainFrame.h"
 #include "app/view/CPexamonView.h"
 #include "display/GraphOutput.h"
 #include "platform/gdi/CPrinterDC.h"
 #include "platform/profile/Profile.h"
 #include "support/CommandOutput.h"
+#include "support/LiveSinkSuite.h"
 #include "support/PicturePixels.h"
 #include "support/Snapshots.h"
+#include "support/SoundClients.h"
 
 using apptest::App;
 using apptest::Pump;
@@ -590,38 +594,31 @@ struct Row {
     bool levelsOffFrame = false;
 };
 
-class OutputsAgainstWindow : public ::testing::TestWithParam<Row> {};
-
-TEST_P(OutputsAgainstWindow, EveryOutputHasTheWindowsGridAndLabels)
+// Writes the row's display settings, as the user leaves them.
+platform::Profile& DisplaySettings(platform::Profile& p, const Row& row)
 {
-    const Row row = GetParam();
-    apptest::Session session;
-    const std::string file = session.Dir().File("tone.wav");
-    const std::string sox = "sox -D -q -n -r 44100 -c 2 -b 16 " + file + " synth 2 sine 1000 vol 0.5";
-    ASSERT_EQ(std::system(sox.c_str()), 0);
-    platform::Profile& p = platform::Profile::Instance();
     p.SetKey(CPexamonApp::kProfileKey);
     p.WriteInt("Parameter", "FFTFlg", row.displayMode);
     p.WriteInt("Param", "WaveLinear", row.waveLinear);
     p.WriteInt("Param", "2ChMethod", row.twoChannels);
     p.WriteInt("Param", "FFTMemFlag", row.axis);
     p.WriteInt("Param", "Spector", row.spector);
-    ASSERT_TRUE(session.Start(file));
-    App().MainFrame()->Raise();
-    Pump(300);
-    ASSERT_EQ(View().DisplayMode, row.displayMode);
+    return p;
+}
 
+// Every output of what the window shows now, against the window.
+void ExpectOutputsLikeTheWindow(const Row& row, const testsupport::TempDir& dir, const std::string& name)
+{
     std::vector<Output> outputs;
     outputs.push_back({"window", WindowPixels(), false});
-    outputs.push_back({"bitmap copy", BitmapCopy(session.Dir()), false});
-    outputs.push_back({"picture copy", PictureCopy(session.Dir()), false});
-    outputs.push_back({"print preview", PrintPreview(session.Dir()), true});
-    outputs.push_back({"PDF", PrintedPdf(session.Dir()), true});
+    outputs.push_back({"bitmap copy", BitmapCopy(dir), false});
+    outputs.push_back({"picture copy", PictureCopy(dir), false});
+    outputs.push_back({"print preview", PrintPreview(dir), true});
+    outputs.push_back({"PDF", PrintedPdf(dir), true});
     if (const std::string folder = testsupport::SnapshotFolder(); !folder.empty())
         for (const Output& o : outputs)
             if (o.image.IsOk())
-                o.image.SaveFile(wxString::FromUTF8(folder + "/" + row.name + " " + o.name + ".png"),
-                                 wxBITMAP_TYPE_PNG);
+                o.image.SaveFile(wxString::FromUTF8(folder + "/" + name + " " + o.name + ".png"), wxBITMAP_TYPE_PNG);
     const Layout window = Measure(outputs[0]);
     for (size_t i = 1; i < outputs.size(); ++i) {
         SCOPED_TRACE(outputs[i].name);
@@ -631,6 +628,61 @@ TEST_P(OutputsAgainstWindow, EveryOutputHasTheWindowsGridAndLabels)
                 row.axisOffFrame && labels != Match::Every ? Match::None : labels,
                 row.levelsOffFrame && outputs[i].paper ? Match::None : labels);
     }
+}
+
+std::string TestName(const ::testing::TestParamInfo<Row>& info)
+{
+    std::string n = info.param.name;
+    for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return n;
+}
+
+class OutputsAgainstWindow : public ::testing::TestWithParam<Row> {};
+
+TEST_P(OutputsAgainstWindow, EveryOutputHasTheWindowsGridAndLabels)
+{
+    const Row row = GetParam();
+    apptest::Session session;
+    const std::string file = session.Dir().File("tone.wav");
+    const std::string sox = "sox -D -q -n -r 44100 -c 2 -b 16 " + file + " synth 2 sine 1000 vol 0.5";
+    ASSERT_EQ(std::system(sox.c_str()), 0);
+    DisplaySettings(platform::Profile::Instance(), row);
+    ASSERT_TRUE(session.Start(file));
+    App().MainFrame()->Raise();
+    Pump(300);
+    ASSERT_EQ(View().DisplayMode, row.displayMode);
+    ExpectOutputsLikeTheWindow(row, session.Dir(), row.name);
+}
+
+// The live displays, monitoring a tone another program plays into the sink: the outputs are
+// taken of the picture the stop leaves, which no more sound changes between them.
+class LiveOutputsAgainstWindow : public testsupport::LiveSinkSuite<::testing::TestWithParam<Row>> {};
+
+TEST_P(LiveOutputsAgainstWindow, EveryOutputOfTheStoppedPictureHasTheWindowsGridAndLabels)
+{
+    ASSERT_TRUE(server->Ready());
+    const Row row = GetParam();
+    apptest::Session session;
+    const std::string tone = session.Dir().File("tone.wav");
+    const std::string sox = "sox -D -q -n -r 44100 -c 2 -b 16 " + tone + " synth 30 sine 1000 vol 0.5";
+    ASSERT_EQ(std::system(sox.c_str()), 0);
+    DisplaySettings(apptest::LiveSoundSettings(session.Dir().File("temp.wav")), row);
+    ASSERT_TRUE(session.Start());
+    App().MainFrame()->Raise();
+    ASSERT_EQ(View().DisplayMode, row.displayMode);
+    testsupport::ChildProcesses children;
+    ASSERT_TRUE(children.Spawn({"paplay", "--device=live", tone}));
+    ASSERT_TRUE(PumpUntil([] { return server->SinkHasInput("live"); }, 10000));
+    ASSERT_TRUE(apptest::ChooseFromMenu('s', 'm', ID_MONITOR));
+    CPexamonDoc* doc = CPexamonApp::m_pDoc;
+    ASSERT_TRUE(PumpUntil([&] { return doc->m_Wave.m_CapturedBytes > 0; }, 5000)) << "the tone comes in";
+    Pump(1000);
+    ASSERT_TRUE(apptest::ChooseFromMenu('s', 's', ID_STOP));
+    children.EndAll();
+    Pump(300);
+    ExpectOutputsLikeTheWindow(row, session.Dir(), std::string("live ") + row.name);
 }
 
 const Row kRows[] = {
@@ -647,13 +699,12 @@ const Row kRows[] = {
     {"wavelet", 2, 0, 0, 0, 0, false, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Modes, OutputsAgainstWindow, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, OutputsAgainstWindow, ::testing::ValuesIn(kRows), TestName);
+
+const Row kLiveRows[] = {
+    {"spectrum", 1, 0, 0, 1, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Live, LiveOutputsAgainstWindow, ::testing::ValuesIn(kLiveRows), TestName);
 
 } // namespace
