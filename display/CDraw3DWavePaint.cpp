@@ -9,9 +9,6 @@
 #include "platform/os/Timing.h"
 
 namespace {
-// Text metrics assumed where no device can measure them (a picture being recorded).
-constexpr int kPictureCharWidth = 20;
-constexpr int kPictureCharHeight = 50;
 constexpr uint32_t kDefaultBytesPerSecond = 176400;
 }
 
@@ -37,15 +34,13 @@ void CDraw3DWave::Paint(CDC* dc)
     CFont* oldFont = PaintFont ? dc->SelectObject(PaintFont.get()) : nullptr;
     dc->SetTextColor(printing ? 0x000000 : ScaleFont.TextColor);
 
-    if (dc->HasAttribDC()) {
-        TEXTMETRICW tm;
-        dc->GetTextMetrics(&tm);
-        CharWidth = tm.tmAveCharWidth;
-        CharHeight = tm.tmHeight;
-    } else {
-        CharWidth = kPictureCharWidth;
-        CharHeight = kPictureCharHeight;
-    }
+    // The labels are placed and spaced by the font they are drawn with, on a picture being
+    // recorded as well: cells of any other height would stand them off their grid lines and
+    // skip those that would fit.
+    TEXTMETRICW tm;
+    dc->GetTextMetrics(&tm);
+    CharWidth = tm.tmAveCharWidth;
+    CharHeight = tm.tmHeight;
 
     if (ShownMax == ShownMin) {
         ShownMax += 1;

@@ -343,12 +343,10 @@ void CDrawWave::DrawPeakLabels(CDC* dc, const float* values, double xScale, doub
         return;
     int oldMode = dc->SetBkMode(TRANSPARENT);
     unsigned oldAlign = dc->SetTextAlign(TA_LEFT | TA_TOP);
-    int lineHeight = 50;
-    if (dc->HasAttribDC()) {
-        TEXTMETRICW tm;
-        dc->GetTextMetrics(&tm);
-        lineHeight = tm.tmHeight;
-    }
+    // One row of the font drawn with, on a picture as on a device.
+    TEXTMETRICW tm;
+    dc->GetTextMetrics(&tm);
+    const int lineHeight = tm.tmHeight;
     CPen pen(PS_SOLID, 1, DeviceColor(dc, PeakColor, 0x00FF00));
     CPen* oldPen = dc->SelectObject(&pen);
     for (int k = 0; k < std::min(n, static_cast<int>(kMaxPeaks)); ++k) {

@@ -13,7 +13,7 @@ PACKAGES=(
   pulseaudio pulseaudio-utils
   pipewire pipewire-pulse wireplumber
   sox ffmpeg libsndfile1-dev sndfile-programs libfftw3-dev
-  poppler-utils xclip
+  poppler-utils librsvg2-bin xclip
 )
 
 missing=()

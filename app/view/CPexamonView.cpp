@@ -410,12 +410,21 @@ void CPexamonView::DrawFileHistory(CDC* dc, const std::string& path)
         p = 0;
     w.m_Position = p;
     const GraphRectangle rect = ToGraphRect(m_rcClient);
+    // A file that cannot be read any more (deleted or moved away since it was opened) is drawn
+    // as silence of its length: the display's own empty picture, not what the window held before.
+    const bool readable = w.ReadWindow(path, p, 0) == windowBytes;
+    const int64_t dataLength = w.m_DataLength;
     // Line n is the window that starts at P + n x step, so that the picture covers the span
     // that loop play repeats and the range copy writes, and the clamp above keeps it in the data.
     auto drawLine = [&](int n) {
         const int64_t at = p + n * step;
         m_graph.BlockPosition = at;
-        if (w.ReadWindow(path, at, 0) != windowBytes)
+        if (!readable) {
+            if (at + windowBytes > dataLength)
+                return false;
+            std::memset(w.m_WindowBuffer.get(), 0,
+                        static_cast<size_t>(std::clamp(windowBytes, 0, CWaveWnd::kWindowBufferBytes)));
+        } else if (w.ReadWindow(path, at, 0) != windowBytes)
             return false;
         m_graph.Draw(dc, this, rect, format, w.m_WindowBuffer.get(), windowBytes, 1);
         return true;

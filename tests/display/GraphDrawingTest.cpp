@@ -583,14 +583,16 @@ TEST_F(GraphDrawing, PaintDispatchRules)
     EXPECT_EQ(g->ShownMin, -61);
     g->DataFormat = platform::MakePcmFormat(44100, 16, 2);
 
-    // A picture has no device to measure on: 20 x 50 characters.
+    // A picture has no device to measure on: it lays out by the font it draws with, whose cell
+    // is twice the stored height (16).
     CMetaFileDC meta;
     ASSERT_TRUE(meta.Create(1600, 800));
     g->SetGraphRect(0, 0, 1600, 800);
     g->Paint(&meta);
-    EXPECT_EQ(g->CharWidth, 20);
-    EXPECT_EQ(g->CharHeight, 50);
-    EXPECT_EQ(g->PaneLeft[0], 200);
+    EXPECT_EQ(g->CharHeight, 32);
+    EXPECT_GT(g->CharWidth, 0);
+    EXPECT_LT(g->CharWidth, 32);
+    EXPECT_EQ(g->PaneLeft[0], 10 * g->CharWidth);
     EXPECT_NE(meta.Close()->ToSvg(160, 80).find("<svg"), std::string::npos);
 
     // Hit tests: strictly inside a pane.
