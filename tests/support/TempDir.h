@@ -2,6 +2,7 @@
 // A fresh folder for one test, removed with everything in it when the object goes.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -17,5 +18,9 @@ public:
 private:
     std::string m_path;
 };
+
+// The names of the files in a folder, hidden ones too (a save leaves no half-written file
+// behind), in order.
+std::vector<std::string> FilesIn(const std::string& folder);
 
 } // namespace testsupport

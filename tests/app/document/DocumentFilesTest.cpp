@@ -35,15 +35,7 @@ void WriteBytes(const std::string& path, const Bytes& bytes)
                                                 static_cast<std::streamsize>(bytes.size()));
 }
 
-// The files of a folder, hidden ones too: a save leaves no half-written file behind.
-std::vector<std::string> FilesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testsupport::FilesIn;
 
 class DocumentFiles : public ::testing::Test {
 protected:

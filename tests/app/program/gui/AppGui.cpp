@@ -155,6 +155,18 @@ private:
 
 // Without a window manager the keys go to the window under the pointer. Each key waits for the
 // menu to open or close, however slowly the machine answers.
+std::vector<uint8_t> MarkerTableBytes(const MarkerTableRecord& t)
+{
+    std::vector<uint8_t> out;
+    auto put = [&](const void* p, size_t n) {
+        out.insert(out.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+    };
+    put(t.Count, sizeof t.Count);
+    put(t.Position, sizeof t.Position);
+    put(t.InUse, sizeof t.InUse);
+    return out;
+}
+
 bool ClickMarker(double fraction)
 {
     CPexamonView* view = CPexamonApp::m_pView;

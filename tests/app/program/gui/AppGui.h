@@ -1,13 +1,16 @@
 #pragma once
 // The main program as a test drives it: the application object of this test program, started
 // and shut down per test on a profile and a documents folder of the test's own.
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/CPexamonApp.h"
 #include "support/TempDir.h"
 #include "support/XInput.h"
 
+struct MarkerTableRecord;
 class wxToolBar;
 class wxWindow;
 namespace platform {
@@ -36,6 +39,8 @@ void PointAt(wxWindow* window);
 // A real click of the left button in channel 1's pane of the shown file, at that fraction of the
 // pane's width, after the pointer has come there as a hand moves it: true when a marker was added.
 bool ClickMarker(double fraction);
+// The table's image as a marker file holds it.
+std::vector<uint8_t> MarkerTableBytes(const MarkerTableRecord& t);
 
 // The settings a sound test starts the program with, as a user would have left them: the
 // program's profile, the live sink and its monitor chosen, the recording file at tempWav.

@@ -139,17 +139,7 @@ MarkerTableRecord Markers()
     return View().m_graph.MarkerTable;
 }
 
-std::vector<uint8_t> MarkerTableBytes(const MarkerTableRecord& t)
-{
-    std::vector<uint8_t> out;
-    auto put = [&](const void* p, size_t n) {
-        out.insert(out.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
-    };
-    put(t.Count, sizeof t.Count);
-    put(t.Position, sizeof t.Position);
-    put(t.InUse, sizeof t.InUse);
-    return out;
-}
+using apptest::MarkerTableBytes;
 
 // The stop item, once what it stops has ended.
 void Stop();

@@ -35,17 +35,7 @@ namespace {
 const char kSaveQuestion[] = "WAVE ﾌｧｲﾙ は保存されていません。\n保存しますか？";
 using Bytes = std::vector<uint8_t>;
 
-Bytes TableBytes(const MarkerTableRecord& t)
-{
-    Bytes out;
-    auto put = [&](const void* p, size_t n) {
-        out.insert(out.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
-    };
-    put(t.Count, sizeof t.Count);
-    put(t.Position, sizeof t.Position);
-    put(t.InUse, sizeof t.InUse);
-    return out;
-}
+using apptest::MarkerTableBytes;
 
 // Markers at the frames, in channel 1.
 MarkerTableRecord Table(std::initializer_list<int64_t> frames)
@@ -63,14 +53,7 @@ Bytes ReadOrNone(const std::string& path)
     return fs::exists(path) ? testsupport::ReadBytes(path) : Bytes{};
 }
 
-std::vector<std::string> FilesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testsupport::FilesIn;
 
 class UserFiles : public testsupport::LiveSinkSuite<> {
 protected:
@@ -146,7 +129,7 @@ protected:
     // The marker file beside the WAVE file holds exactly the table shown.
     void ExpectStoredAsShown(const std::string& wave)
     {
-        EXPECT_EQ(ReadOrNone(fs::path(wave).replace_extension(".mkf").string()), TableBytes(Markers()))
+        EXPECT_EQ(ReadOrNone(fs::path(wave).replace_extension(".mkf").string()), MarkerTableBytes(Markers()))
             << "the marker file beside " << wave;
     }
     void SaveAs(const std::string& name)
@@ -168,7 +151,7 @@ protected:
 TEST_F(UserFiles, ASaveUnderAMarkerFilesNameIsRefusedAndLosesNothing)
 {
     const std::string toneMarkers = session.Dir().File("tone.mkf");
-    const Bytes markers = TableBytes(Table({22050, 44100}));
+    const Bytes markers = MarkerTableBytes(Table({22050, 44100}));
     std::ofstream(toneMarkers, std::ios::binary)
         .write(reinterpret_cast<const char*>(markers.data()), static_cast<std::streamsize>(markers.size()));
     Start(tone);
@@ -184,7 +167,7 @@ TEST_F(UserFiles, ASaveUnderAMarkerFilesNameIsRefusedAndLosesNothing)
         EXPECT_EQ(Doc().m_CurrentPath, tone);
         EXPECT_EQ(testsupport::ReadBytes(tone), sound);
         EXPECT_EQ(ReadOrNone(toneMarkers), markers);
-        EXPECT_EQ(TableBytes(Markers()), markers);
+        EXPECT_EQ(MarkerTableBytes(Markers()), markers);
     }
 }
 
@@ -235,7 +218,7 @@ TEST_F(UserFiles, ARefusedCloseKeepsTheMarkers)
 // time-marker dialog stays deleted there; the file saved from keeps its own marker file.
 TEST_F(UserFiles, ASaveUnderANewNameTakesTheMarkersAsShown)
 {
-    const Bytes three = TableBytes(Table({11025, 44100, 66150}));
+    const Bytes three = MarkerTableBytes(Table({11025, 44100, 66150}));
     const std::string toneMarkers = session.Dir().File("tone.mkf");
     std::ofstream(toneMarkers, std::ios::binary)
         .write(reinterpret_cast<const char*>(three.data()), static_cast<std::streamsize>(three.size()));
@@ -253,12 +236,12 @@ TEST_F(UserFiles, ASaveUnderANewNameTakesTheMarkersAsShown)
     press.SetEventObject(remove);
     remove->GetEventHandler()->ProcessEvent(press);
     ASSERT_EQ(Markers().Count[0], 2);
-    const Bytes shown = TableBytes(Markers());
+    const Bytes shown = MarkerTableBytes(Markers());
 
     SaveAs(Out("y.wav"));
     EXPECT_TRUE(messages.Texts().empty()) << ::testing::PrintToString(messages.Texts());
     EXPECT_EQ(Doc().m_CurrentPath, Out("y.wav"));
-    EXPECT_EQ(TableBytes(Markers()), shown) << "the deleted marker stays deleted";
+    EXPECT_EQ(MarkerTableBytes(Markers()), shown) << "the deleted marker stays deleted";
     EXPECT_EQ(ReadOrNone(Out("y.mkf")), shown);
     EXPECT_EQ(testsupport::ReadBytes(Out("y.wav")), testsupport::ReadBytes(tone));
     EXPECT_EQ(testsupport::ReadBytes(toneMarkers), three) << "the file saved from is not written";
@@ -280,12 +263,12 @@ TEST_F(UserFiles, ASoundNamedLikeAMarkerFileIsNeverItsOwnMarkerFile)
         Start(wave);
         Mark({0.5});
         EXPECT_EQ(testsupport::ReadBytes(wave), sound) << "the sound is not written over";
-        EXPECT_EQ(ReadOrNone((fs::path(wave).parent_path() / markerName).string()), TableBytes(Markers()));
+        EXPECT_EQ(ReadOrNone((fs::path(wave).parent_path() / markerName).string()), MarkerTableBytes(Markers()));
         const std::string copy = Out(std::string(name) + ".wav");
         SaveAs(copy);
         EXPECT_EQ(testsupport::ReadBytes(copy), sound);
         EXPECT_EQ(testsupport::ReadBytes(wave), sound) << "the sound saved from stays whole";
-        EXPECT_EQ(ReadOrNone(fs::path(copy).replace_extension(".mkf").string()), TableBytes(Markers()));
+        EXPECT_EQ(ReadOrNone(fs::path(copy).replace_extension(".mkf").string()), MarkerTableBytes(Markers()));
         session.Stop();
     }
     // A recording file named so: a record start clears its old marker files, not itself.
@@ -298,7 +281,7 @@ TEST_F(UserFiles, ASoundNamedLikeAMarkerFileIsNeverItsOwnMarkerFile)
     ASSERT_EQ(Doc().m_CurrentPath, rec);
     Pump(300);
     Mark({0.5});
-    EXPECT_EQ(ReadOrNone(rec + ".mkf"), TableBytes(Markers()));
+    EXPECT_EQ(ReadOrNone(rec + ".mkf"), MarkerTableBytes(Markers()));
     messages.answers = {platform::IDNO};
     Record(0.5);
     ASSERT_TRUE(apptest::ChooseFromMenu('s', 's', ID_STOP));
