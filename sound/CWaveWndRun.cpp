@@ -478,6 +478,10 @@ int CWaveWnd::StopPlay(bool end)
     const bool played = m_Playing;
     m_Playing = 0;
     CloseOutput();
+    // While it played, the position was the read position, ahead of the picture and up to the
+    // data's end; the picture drawn from it once it stopped must still hold sound.
+    if (played)
+        KeepShownInData();
     if (end)
         m_PlayPressed = 0;
     m_MainFile.Close();
@@ -485,10 +489,6 @@ int CWaveWnd::StopPlay(bool end)
     m_Looping = 0;
     std::lock_guard<std::mutex> lock(m_DisplayReadLock);
     m_DisplayFile.Close();
-    // While it played, the position was the read position, ahead of the picture and up to the
-    // data's end; the picture drawn from it once it stopped must still hold sound.
-    if (played)
-        KeepShownInData();
     return 1;
 }
 
