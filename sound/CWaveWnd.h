@@ -106,6 +106,9 @@ public:
     // The data byte at which the view's last picture starts: what loop play repeats and the
     // range copy writes begins there.
     int64_t ShownStart() const;
+    // Moves the position back so that the range the picture shows (which may start past the
+    // window's first byte: a zoomed waveform shows the window's newest part) ends in the data.
+    void KeepShownInData();
     // The refresh thread holds it from its test of the activity flags to the end of its copy;
     // the engine releases the ring and closes the display file only while holding it.
     std::mutex& DisplayReadLock() { return m_DisplayReadLock; }

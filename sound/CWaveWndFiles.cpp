@@ -286,9 +286,9 @@ int CWaveWnd::FinishRecordFile()
     file.Close();
     m_DataLength = data;
     ShowPlayStatus(true);
-    // The picture's range may start past the window's first byte (a zoomed waveform shows the
-    // window's newest part): the window goes back by both, so that the newest sound stays drawn.
-    m_Position = std::max<int64_t>(data - m_ShownOffset - m_ShownRange, 0);
+    // The newest sound stays drawn: the window goes back from the take's end.
+    m_Position = data;
+    KeepShownInData();
     return 1;
 }
 

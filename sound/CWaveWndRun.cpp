@@ -10,6 +10,7 @@
 #include "platform/files/FreeSpace.h"
 #include "platform/strings/StringTable.h"
 #include "platform/ui/MessageBox.h"
+#include "sound/SampleConversion.h"
 #include "sound/WaveHeaders.h"
 
 namespace {
@@ -474,8 +475,13 @@ int CWaveWnd::OnOutputDone(uint64_t device, platform::WaveHeader* header)
 
 int CWaveWnd::StopPlay(bool end)
 {
+    const bool played = m_Playing;
     m_Playing = 0;
     CloseOutput();
+    // While it played, the position was the read position, ahead of the picture and up to the
+    // data's end; the picture drawn from it once it stopped must still hold sound.
+    if (played)
+        KeepShownInData();
     if (end)
         m_PlayPressed = 0;
     m_MainFile.Close();
@@ -484,6 +490,12 @@ int CWaveWnd::StopPlay(bool end)
     std::lock_guard<std::mutex> lock(m_DisplayReadLock);
     m_DisplayFile.Close();
     return 1;
+}
+
+void CWaveWnd::KeepShownInData()
+{
+    const int64_t last = std::max<int64_t>(m_DataLength - m_ShownOffset - m_ShownRange, 0);
+    SetPosition(std::clamp<int64_t>(m_Position, 0, last));
 }
 
 void CWaveWnd::Pause()
@@ -556,5 +568,13 @@ int CWaveWnd::SetPosition(int64_t bytes)
 
 int64_t CWaveWnd::ShownStart() const
 {
-    return std::clamp<int64_t>(m_Position + m_ShownOffset, 0, std::max<int64_t>(m_DataLength, 0));
+    const int64_t data = std::max<int64_t>(m_DataLength, 0);
+    const int64_t position = std::clamp<int64_t>(m_Position, 0, data);
+    const int64_t start = std::max<int64_t>(position + m_ShownOffset, 0);
+    if (start < data)
+        return start;
+    // The picture lies past the data's end (a file shorter than the zoomed window, drawn from
+    // its start): the window's newest sound is the data's last range, which the copy and the
+    // loop then hold in place of nothing.
+    return std::clamp<int64_t>(AlignToBlock(m_WaveFormat, data - m_ShownRange), position, data);
 }

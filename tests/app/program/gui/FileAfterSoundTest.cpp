@@ -606,3 +606,84 @@ TEST_F(FileAfterSound, AZoomedRecordingStoppedShowsCopiesAndLoopsItsNewestSound)
     EXPECT_GT(TraceRows(), 20) << "the saved take is drawn without another paint";
     EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
 }
+
+TEST_F(FileAfterSound, EveryStopLeavesARangeThatCopiesTheFilesSound)
+{
+    // Each way sound stops, on a zoomed waveform: the range the picture leaves lies in the data,
+    // and the copy holds the file's own bytes from there.
+    struct Case {
+        const char* name;
+        double seconds;  // of the file played; 0 records a short take in its place
+        char then;       // the menu item given once the data's end is read: pause, stop, or none
+        bool drawn;      // the file fills the window, whose picture then holds the tone
+    };
+    const Case cases[] = {
+        {"a play that ends by itself", 1.0, 0, true},
+        {"a play of a file shorter than the window, ended by itself", 0.05, 0, false},
+        {"a pause at the end", 1.0, 'u', true},
+        {"a stop at the end", 1.0, 's', true},
+        {"a short recording stopped", 0, 's', false},
+    };
+    const std::string sine = session.Dir().File("sine.wav");
+    ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + sine + " synth 60 sine 700 vol 0.5"), 0);
+    testsupport::ChildProcesses children;
+    ASSERT_TRUE(children.Spawn({"paplay", "--device=live", "--latency-msec=100", sine}));
+    ASSERT_TRUE(PumpUntil([] { return server->SinkHasInput("live"); }, 10000));
+    testsupport::MessageCapture messages;
+    messages.answers = {platform::IDNO};
+    ASSERT_TRUE(session.Start());
+    App().MainFrame()->SetSize(40, 40, 1000, 640);
+    Menu('v', 'w');
+    CDraw3DWave& g = View().m_graph;
+    for (int i = 0; i < 5; i++) {
+        const double before = g.WaveRange;
+        HoldKey(WXK_UP, [&] { return g.WaveRange < before; }, wxMOD_CONTROL);
+    }
+    CWaveWnd& w = Doc().m_Wave;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.seconds > 0) {
+            const std::string file = session.Dir().File("tone" + std::to_string(n++) + ".wav");
+            ASSERT_EQ(Sox("-n -r 44100 -c 2 -b 16 " + file + " synth " + std::to_string(c.seconds) + " sine 500 vol 0.5"), 0);
+            ASSERT_TRUE(App().OpenDocumentFile(file));
+            Pump(200);
+            Menu('s', 'p');
+            ASSERT_EQ(w.m_Playing, 1) << "the play item";
+            ASSERT_TRUE(PumpUntil([&] { return !w.m_Playing || w.m_EndCounter > 0; }, 10000));
+            if (c.then && w.m_Playing)
+                Menu('s', c.then);
+            ASSERT_TRUE(PumpUntil([&] { return !w.m_Playing; }, 10000));
+            // A paused play keeps its file until it is stopped.
+            if (w.m_PlayPressed)
+                Menu('s', 's');
+        } else {
+            Menu('s', 'r');
+            ASSERT_EQ(w.m_Recording, 1) << "the record item";
+            ASSERT_TRUE(PumpUntil([&] { return w.m_RecordedBytes > 0; }, 10000));
+            Menu('s', c.then);
+            ASSERT_EQ(w.m_Recording, 0) << "the stop item";
+            messages.messages.clear();
+        }
+        if (c.drawn)
+            EXPECT_GT(TraceRowsRepainted(), 20) << "the tone is drawn, not a flat line";
+        else
+            TraceRowsRepainted();
+        const auto file = testsupport::ReadBytes(Doc().m_CurrentPath);
+        const int64_t start = w.ShownStart();
+        ASSERT_GT(w.m_DataLength, 0);
+        ASSERT_LT(start, w.m_DataLength) << "the range starts in the data";
+        const std::string copy = session.Dir().File("copy" + std::to_string(n++) + ".wav");
+        CopyShownRangeTo(copy);
+        const auto copied = testsupport::ReadBytes(copy);
+        ASSERT_GT(copied.size(), 46u) << "the copy holds samples";
+        const int64_t from = w.m_DataOffset + start;
+        ASSERT_LE(from + static_cast<int64_t>(copied.size()) - 46, static_cast<int64_t>(file.size()));
+        EXPECT_TRUE(std::equal(copied.begin() + 46, copied.end(), file.begin() + from)) << "the file's bytes at the range";
+        // Pause is a mode of its own that outlasts the stop: given again, it ends.
+        if (w.m_Paused)
+            Menu('s', 'u');
+        ASSERT_EQ(w.m_Paused, 0);
+    }
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
+}

@@ -18,7 +18,7 @@ std::vector<uint64_t> Seeds()
 {
     if (const char* seed = std::getenv("WALK_SEED"))
         return {std::strtoull(seed, nullptr, 10)};
-    return {1, 2, 3, 4, 5, 6, 9, 10};
+    return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 }
 
 int64_t Steps()
