@@ -649,7 +649,9 @@ TEST_F(FileAfterSound, EveryStopLeavesARangeThatCopiesTheFilesSound)
             ASSERT_TRUE(App().OpenDocumentFile(file));
             Pump(200);
             Menu('s', 'p');
-            ASSERT_EQ(w.m_Playing, 1) << "the play item";
+            // A file this short may have played out by the time the menu has closed: the play
+            // has then read the whole of it.
+            ASSERT_TRUE(w.m_Playing == 1 || w.m_FileByteCounter == w.m_DataLength) << "the play item";
             ASSERT_TRUE(PumpUntil([&] { return !w.m_Playing || w.m_EndCounter > 0; }, 10000));
             if (c.then && w.m_Playing)
                 Menu('s', c.then);
