@@ -41,8 +41,9 @@ std::vector<uint32_t> Shown(apptest::Session& session, const std::string& file, 
     EXPECT_TRUE(session.Start(file));
     App().MainFrame()->Raise();
     Pump(200);
-    if (deleteFirst)
+    if (deleteFirst) {
         EXPECT_TRUE(std::filesystem::remove(file));
+    }
     EXPECT_TRUE(apptest::ChooseFromMenu('v', mode == ID_3D_DISPLAY ? '3' : 'm', mode));
     EXPECT_TRUE(apptest::PumpUntil([] { return View().DisplayMode >= 3; }, 5000));
     Pump(300);
