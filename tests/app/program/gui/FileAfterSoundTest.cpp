@@ -651,7 +651,7 @@ TEST_F(FileAfterSound, EveryStopLeavesARangeThatCopiesTheFilesSound)
             Menu('s', 'p');
             // A file this short may have played out by the time the menu has closed: the play
             // has then read the whole of it.
-            ASSERT_TRUE(w.m_Playing == 1 || w.m_FileByteCounter == w.m_DataLength) << "the play item";
+            ASSERT_TRUE(w.m_Playing == 1 || w.m_ReadPosition == w.m_DataLength) << "the play item";
             ASSERT_TRUE(PumpUntil([&] { return !w.m_Playing || w.m_EndCounter > 0; }, 10000));
             if (c.then && w.m_Playing)
                 Menu('s', c.then);
