@@ -12,7 +12,13 @@
 
 namespace {
 
+// Under the address sanitizer each step's checks of the disk take several times as long: there
+// the same seeds walk their first 100 steps, the memory checks of every command still among them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t kStepsPerSeed = 100;
+#else
 constexpr int64_t kStepsPerSeed = 250;
+#endif
 
 std::vector<uint64_t> Seeds()
 {
